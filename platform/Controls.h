@@ -1,0 +1,145 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QTimer;
+class QWidget;
+class TForm;
+
+// The controls of a form. Each keeps its own state and is backed by a Qt
+// widget only when its form has a window. Texts are UTF-8.
+class TControl {
+public:
+    explicit TControl(TForm* owner);
+    virtual ~TControl();
+    TControl(const TControl&) = delete;
+    TControl& operator=(const TControl&) = delete;
+
+    void setBounds(int left, int top, int width, int height);
+    bool Visible() const { return visible_; }
+    void setVisible(bool visible);
+    bool Enabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    // nullptr without a window.
+    QWidget* widget() const { return widget_; }
+    // Brings the widget up to date with the state.
+    virtual void sync() {}
+
+protected:
+    // Called by a derived control's constructor with its new widget.
+    void attach(QWidget* widget);
+    TForm* owner() const { return owner_; }
+
+private:
+    TForm* owner_;
+    QWidget* widget_ = nullptr;
+    bool visible_ = true;
+    bool enabled_ = true;
+};
+
+class TLabel : public TControl {
+public:
+    TLabel(TForm* owner, const std::string& caption);
+};
+
+// One-line edit field. Its text is whatever the user has typed.
+class TEdit : public TControl {
+public:
+    explicit TEdit(TForm* owner);
+    std::string Text() const;
+    void setText(const std::string& text);
+
+private:
+    std::string text_;
+};
+
+// The log: an append-only list of lines. When the program runs without a
+// window, every line is also written to standard output.
+class TMemo : public TControl {
+public:
+    explicit TMemo(TForm* owner);
+    void Add(const std::string& line);
+    const std::vector<std::string>& Lines() const { return lines_; }
+
+private:
+    std::vector<std::string> lines_;
+};
+
+// Minimum, maximum and position. A maximum below the minimum, or a minimum
+// above the maximum, is refused with an error. The widget follows at the pump.
+class TProgressBar : public TControl {
+public:
+    explicit TProgressBar(TForm* owner);
+    int64_t Min() const { return min_; }
+    int64_t Max() const { return max_; }
+    int64_t Position() const { return position_; }
+    void setMin(int64_t value);
+    void setMax(int64_t value);
+    void setPosition(int64_t value) { position_ = value; }
+    void sync() override;
+
+private:
+    int64_t min_ = 0;
+    int64_t max_ = 100;
+    int64_t position_ = 0;
+};
+
+// The status line: one text replaced as a whole.
+class TStatusBar : public TControl {
+public:
+    explicit TStatusBar(TForm* owner);
+    const std::string& SimpleText() const { return text_; }
+    void setSimpleText(const std::string& text);
+
+private:
+    std::string text_;
+};
+
+// A push button; its click handler runs through the application's handler
+// boundary.
+class TBitBtn : public TControl {
+public:
+    TBitBtn(TForm* owner, const std::string& caption);
+    std::function<void()> OnClick;
+    // Tests and the keyboard: does what a click does.
+    void Click();
+};
+
+// A timer that raises OnTimer every Interval milliseconds while enabled.
+class TTimer {
+public:
+    TTimer();
+    ~TTimer();
+    TTimer(const TTimer&) = delete;
+    TTimer& operator=(const TTimer&) = delete;
+
+    int Interval() const { return interval_; }
+    void setInterval(int milliseconds);
+    bool Enabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    std::function<void()> OnTimer;
+
+private:
+    std::unique_ptr<QTimer> timer_;
+    int interval_ = 1000;
+    bool enabled_ = false;
+};
+
+// The file-open dialog.
+class TOpenDialog {
+public:
+    std::string InitialDir;
+    std::string FileName;
+    std::string DefaultExt;
+    // Shows the dialog; true with FileName set to the chosen path (bytes).
+    bool Execute();
+
+    // Tests: the next Execute() answers this instead of showing the dialog
+    // (std::nullopt for a cancelled dialog).
+    static void setNextFileName(std::optional<std::string> fileName);
+};

@@ -1,0 +1,58 @@
+#include "platform/Dialogs.h"
+
+#include "platform/Application.h"
+
+#include <QMessageBox>
+#include <QString>
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+std::optional<std::vector<Dialogs::Shown>>& recording() {
+    static std::optional<std::vector<Dialogs::Shown>> shown;
+    return shown;
+}
+
+void show(Dialogs::Shown::Kind kind, const std::string& title, const std::string& text) {
+    if (recording()) {
+        recording()->push_back({kind, title, text});
+        return;
+    }
+    if (!Application || !Application->windowed()) {
+        std::fprintf(stderr, "dortelgpx: %s\n", text.c_str());
+        std::fflush(stderr);
+        return;
+    }
+    QMessageBox box(kind == Dialogs::Shown::Kind::Error ? QMessageBox::Critical
+                                                         : QMessageBox::NoIcon,
+                    QString::fromStdString(title), QString::fromStdString(text),
+                    QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.exec();
+}
+
+} // namespace
+
+void Dialogs::ShowMessage(const std::string& title, const std::string& text) {
+    show(Shown::Kind::Message, title, text);
+}
+
+void Dialogs::ErrorReport(const std::string& title, const std::string& text) {
+    show(Shown::Kind::Error, title, text);
+}
+
+void Dialogs::startRecording() {
+    recording().emplace();
+}
+
+void Dialogs::stopRecording() {
+    recording().reset();
+}
+
+const std::vector<Dialogs::Shown>& Dialogs::recorded() {
+    static const std::vector<Shown> none;
+    return recording() ? *recording() : none;
+}

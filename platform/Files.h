@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// A file read as untyped blocks, opened for reading only. Only regular files
+// are opened: a folder, a pipe or a device has no size to split by.
+class InputFile {
+public:
+    InputFile() = default;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    ~InputFile();
+
+    void open(const std::string& path);
+    int64_t size() const;
+    // Reads up to n bytes; 0 at the end of the file.
+    size_t read(char* buffer, size_t n);
+    void close();
+    bool isOpen() const { return file_ != nullptr; }
+
+private:
+    std::string path_;
+    std::FILE* file_ = nullptr;
+};
+
+// The size in bytes of the regular file at path.
+int64_t FileSizeOf(const std::string& path);
+
+// A file written line by line, each line ended with CR LF. Creating it
+// replaces any file of that name. Output is buffered: it is complete on disk
+// once close() has returned, and a write that fails, also at the final flush,
+// raises.
+class OutputTextFile {
+public:
+    OutputTextFile();
+    OutputTextFile(const OutputTextFile&) = delete;
+    OutputTextFile& operator=(const OutputTextFile&) = delete;
+    ~OutputTextFile();
+
+    void create(const std::string& path);
+    void writeLine(const char* text, size_t n);
+    void writeLine(const std::string& text) { writeLine(text.data(), text.size()); }
+    // Bytes as they are, without a line end.
+    void write(const char* bytes, size_t n);
+    void close();
+    bool isOpen() const { return file_ != nullptr; }
+    const std::string& path() const { return path_; }
+
+private:
+    void flush();
+    void writeThrough(const char* bytes, size_t n);
+
+    std::string path_;
+    std::FILE* file_ = nullptr;
+    std::vector<char> buffer_;
+    size_t used_ = 0;
+};

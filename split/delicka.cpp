@@ -1,0 +1,244 @@
+#include "platform/Application.h"
+#include "platform/Exceptions.h"
+#include "platform/Files.h"
+#include "platform/Text.h"
+#include "window/Unit1.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr size_t readBufferSize = 65536;
+constexpr int64_t maxEstimateWithoutWarning = 200;
+
+// Searches in a line look only up to its first NUL byte.
+std::string_view searchable(const char* line, size_t n) {
+    const void* nul = std::memchr(line, 0, n);
+    return {line, nul ? static_cast<size_t>(static_cast<const char*>(nul) - line) : n};
+}
+
+bool endsWaypoint(std::string_view line) {
+    return line.find("</wpt>") != std::string_view::npos;
+}
+
+// "<wpt" followed by a blank, a tab or the end of the line, whatever
+// attribute comes first: exports write lon before lat, or a namespace first.
+bool startsWaypoint(std::string_view line) {
+    for (size_t at = line.find("<wpt"); at != std::string_view::npos;
+         at = line.find("<wpt", at + 1)) {
+        const size_t next = at + 4;
+        if (next == line.size() || line[next] == ' ' || line[next] == '\t') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// One split of one input: the state lives as long as the run.
+class SplitRun {
+public:
+    SplitRun(TForm1& form, const std::string& path) : f(form), path(path) {}
+    void run() {
+        if (setUp()) {
+            copy();
+            finish();
+        }
+    }
+
+private:
+    bool setUp();
+    void copy();
+    void scan(const char* block, size_t n);
+    void line(const char* text, size_t n);
+    void nextPiece();
+    void finish();
+    void log(const std::string& text) { f.Memo1.Add(text); }
+    static void pump() { Application->ProcessMessages(); }
+
+    TForm1& f;
+    const std::string& path;
+    int64_t fileSize = 0;
+    int64_t limit = 0;
+    int64_t total = 0;
+    int64_t inPiece = 0;
+    int index = 0;
+    // The input's lines before its first waypoint, joined with CR LF.
+    std::string header;
+    bool headerStarted = false;
+    bool headerComplete = false;
+    std::string pending;
+    bool afterCR = false;
+    InputFile input;
+    OutputTextFile piece;
+};
+
+bool SplitRun::setUp() {
+    f.ProgressBar1.setMin(0);
+    f.ProgressBar2.setMin(0);
+    f.ProgressBar1.setPosition(0);
+    f.ProgressBar2.setPosition(0);
+    log("Zvolen soubor : " + PathToText(path));
+    pump();
+    fileSize = f.fsize(path);
+    f.ProgressBar1.setMax(fileSize);
+    log("Velikost souboru : " + std::to_string(fileSize) + " b.");
+    pump();
+    const std::string sizeText = f.Edit1.Text();
+    limit = int64_t{StrToInt(sizeText)} * 1024;
+    if (limit < 0) {
+        throw Exception("Velikost výsledných souborů musí být kladné číslo, zadáno „" + sizeText +
+                        "“ kb");
+    }
+    f.ProgressBar2.setMax(limit);
+    pump();
+    if (fileSize <= limit) {
+        log("Soubor " + PathToText(ExtractFileName(path)) +
+            " je menší, než požadovaná velikost, není co krájet :-)");
+        return false;
+    }
+    if (limit == 0) {
+        throw Exception("Velikost výsledných souborů nesmí být 0 kb");
+    }
+    const int64_t estimate = fileSize / limit + (fileSize % limit > 0 ? 1 : 0);
+    log("Počet vytvořených souborů po rozdělení : " + std::to_string(estimate) + " ks.");
+    pump();
+    if (estimate > maxEstimateWithoutWarning) {
+        log("VAROVÁNÍ: Oregon 550 umí zpracovat max 200 GPX souborů !!!");
+    }
+    pump();
+    log("");
+    pump();
+    log("Vytváření souboru : " + PathToText(f.dejnazev(path, 0)));
+    pump();
+    // The input is opened before the first piece is created, so a failure
+    // leaves any file of the piece's name as it was.
+    input.open(path);
+    pump();
+    piece.create(f.dejnazev(path, 0));
+    pump();
+    return true;
+}
+
+void SplitRun::copy() {
+    std::vector<char> buffer(readBufferSize);
+    while (const size_t n = input.read(buffer.data(), buffer.size())) {
+        scan(buffer.data(), n);
+    }
+    // Bytes after the last line end make a last line of their own, so an
+    // input whose "</gpx>" has no line end still gives a complete piece.
+    if (!pending.empty()) {
+        const std::string last = std::move(pending);
+        pending.clear();
+        line(last.data(), last.size());
+    }
+}
+
+// A line ends at CR or at LF; the LF of a CR LF pair is dropped, also when the
+// pair is split between two blocks.
+void SplitRun::scan(const char* block, size_t n) {
+    size_t at = 0;
+    if (afterCR && block[0] == '\n') {
+        at = 1;
+    }
+    afterCR = false;
+    // Where the next CR and LF are, each searched again only once passed.
+    size_t nextCR = 0;
+    size_t nextLF = 0;
+    bool crKnown = false;
+    bool lfKnown = false;
+    const auto find = [&](size_t& next, bool& known, char c) {
+        if (!known || next < at) {
+            const void* hit = std::memchr(block + at, c, n - at);
+            next = hit ? static_cast<size_t>(static_cast<const char*>(hit) - block) : n;
+            known = true;
+        }
+        return next;
+    };
+    while (at < n) {
+        const size_t end = std::min(find(nextCR, crKnown, '\r'), find(nextLF, lfKnown, '\n'));
+        if (end == n) {
+            pending.append(block + at, n - at);
+            return;
+        }
+        if (pending.empty()) {
+            line(block + at, end - at);
+        } else {
+            pending.append(block + at, end - at);
+            line(pending.data(), pending.size());
+            pending.clear();
+        }
+        at = end + 1;
+        if (block[end] == '\r') {
+            if (at == n) {
+                afterCR = true;
+            } else if (block[at] == '\n') {
+                ++at;
+            }
+        }
+    }
+}
+
+void SplitRun::line(const char* text, size_t n) {
+    piece.writeLine(text, n);
+    const auto counted = static_cast<int64_t>(n) + 2;
+    total += counted;
+    f.ProgressBar1.setPosition(total);
+    pump();
+    inPiece += counted;
+    f.ProgressBar2.setPosition(inPiece);
+    pump();
+    if (inPiece >= limit && endsWaypoint(searchable(text, n))) {
+        nextPiece();
+    }
+    if (!headerComplete) {
+        if (startsWaypoint(searchable(text, n))) {
+            headerComplete = true;
+        } else {
+            if (headerStarted) {
+                header += "\r\n";
+            }
+            header.append(text, n);
+            headerStarted = true;
+        }
+    }
+}
+
+void SplitRun::nextPiece() {
+    piece.writeLine("", 0);
+    piece.writeLine("</gpx>");
+    piece.close();
+    log("Soubor : " + PathToText(f.dejnazev(path, index)) + " vytvořen ...");
+    ++index;
+    log("");
+    log("Vytváření souboru : " + PathToText(f.dejnazev(path, index)));
+    piece.create(f.dejnazev(path, index));
+    header = f.upravhlavu(header);
+    piece.writeLine(header);
+    // Lines ended by a lone CR or LF are counted with two bytes, so the
+    // total can pass the file size: the bar's maximum stays at 0 or above.
+    const int64_t toCome = fileSize - total;
+    if (toCome < limit) {
+        f.ProgressBar2.setMax(std::max<int64_t>(0, toCome));
+    }
+    inPiece = 0;
+    f.ProgressBar2.setPosition(0);
+    pump();
+}
+
+void SplitRun::finish() {
+    input.close();
+    piece.close();
+    log("Soubor : " + PathToText(f.dejnazev(path, index)) + " vytvořen ...");
+    log("");
+    log("Hotovo ...");
+    f.StatusBar1.setSimpleText("Hotovo ... ");
+}
+
+} // namespace
+
+void TForm1::delicka(const std::string& path) {
+    SplitRun(*this, path).run();
+}

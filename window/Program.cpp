@@ -1,0 +1,79 @@
+#include "window/Program.h"
+
+#include "platform/Application.h"
+#include "window/Unit1.h"
+#include "window/Version.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr const char* helpText =
+    "použití: dortelgpx [SOUBOR.gpx [VELIKOST_KB]]\n"
+    "\n"
+    "Rozdělí velký GPX soubor na menší části o zhruba zadané velikosti\n"
+    "(v kB, výchozí 5000) a uloží je vedle něj jako SOUBOR000.gpx, SOUBOR001.gpx, ...\n"
+    "Žádný bod (wpt) se nerozdělí; každá další část začíná hlavičkou vstupu.\n"
+    "Bez souboru otevře okno s tlačítkem pro výběr souboru.\n"
+    "Bez grafického displeje (nebo s QT_QPA_PLATFORM=offscreen) pracuje bez okna\n"
+    "a vypisuje hlášení na standardní výstup.\n"
+    "\n"
+    "  --help      vypíše tuto nápovědu\n"
+    "  --version   vypíše verzi programu\n"
+    "\n"
+    "Návratový kód: 0 hotovo, 1 chyba, 2 chybné parametry.\n";
+
+bool hasDisplay() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && std::strcmp(platform, "offscreen") == 0) {
+        return false;
+    }
+#if defined(__linux__)
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+#else
+    return true;
+#endif
+}
+
+} // namespace
+
+int ProgramMain(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("dortelgpx %s\n", DORTELGPX_VERSION);
+        return 0;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(helpText, stdout);
+        return 0;
+    }
+#ifdef SIGXFSZ
+    // A file-size limit must show as a write error naming the piece, not kill us.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+    const bool windowed = hasDisplay();
+    std::unique_ptr<QCoreApplication> qt;
+    if (windowed) {
+        qt = std::make_unique<QApplication>(argc, argv);
+    } else {
+        qt = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    std::vector<std::string> args(argv + 1, argv + argc);
+    TApplication app(windowed ? TApplication::Mode::Window : TApplication::Mode::Console,
+                     std::move(args));
+    app.Title = "Dortel GPX";
+    app.CreateForm(Form1);
+    const int status = app.Run();
+    std::fflush(stdout);
+    return status;
+}

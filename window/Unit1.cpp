@@ -1,0 +1,137 @@
+#include "window/Unit1.h"
+
+#include "platform/Application.h"
+#include "platform/Dialogs.h"
+#include "platform/Text.h"
+
+#include <cstdio>
+
+TForm1* Form1 = nullptr;
+
+namespace {
+constexpr int startDelayMs = 1100;
+constexpr const char* credit = "Dortel GPX, tým Dortel GPX";
+} // namespace
+
+TForm1::TForm1() {
+    Form1 = this;
+    setCaption("Dortel GPX souborů");
+    setClientSize(692, 227);
+    Label2.setBounds(200, 9, 134, 13);
+    Edit1.setBounds(344, 4, 65, 21);
+    Edit1.setText("5000");
+    Label3.setBounds(439, 9, 12, 13);
+    BitBtn1.setBounds(541, 4, 147, 25);
+    BitBtn1.setVisible(false);
+    BitBtn1.OnClick = [this] { BitBtn1Click(); };
+    Memo1.setBounds(0, 31, 691, 137);
+    ProgressBar1.setBounds(0, 171, 691, 17);
+    ProgressBar2.setBounds(0, 190, 692, 17);
+    StatusBar1.setBounds(0, 208, 692, 19);
+    StatusBar1.setSimpleText(std::string("|  ver : 0.001   |   ") + credit);
+    Timer1.setInterval(startDelayMs);
+    Timer1.setEnabled(false);
+    Timer1.OnTimer = [this] { Timer1Timer(); };
+    OpenDialog1.DefaultExt = ".gpx";
+}
+
+TForm1::~TForm1() {
+    if (Form1 == this) {
+        Form1 = nullptr;
+    }
+}
+
+void TForm1::FormCreate() {
+    Memo1.Add("");
+    Memo1.Add(std::string("ver : 0.002 / ") + credit + ", zdrojové kódy a novinky v souboru README");
+    Memo1.Add("");
+    Memo1.Add("je možno spouštět s parametem názvu GPX souboru. Další parametr je považován za "
+              "určení velikosti výsledných GPX souborů po rozdělení");
+    Memo1.Add("");
+    Memo1.Add("příklad: dortelgpx.exe nazev.gpx 1000  {Znamená rozdělit soubor nazev.gpx na "
+              "soubory o velikosti 1 MB)");
+    Memo1.Add("");
+    Application->ProcessMessages();
+}
+
+void TForm1::FormActivate() {
+    Application->ProcessMessages();
+    Timer1.setEnabled(true);
+    Application->ProcessMessages();
+}
+
+void TForm1::startWithoutWindow() {
+    Timer1Timer();
+}
+
+// The start action: splits the file named on the command line and ends the
+// program, or asks for a file.
+void TForm1::Timer1Timer() {
+    Timer1.setEnabled(false);
+    Application->ProcessMessages();
+    if (Application->ParamCount() == 0) {
+        Memo1.Add("Zvol GPX soubor který chceš rozdělit na menší části");
+        BitBtn1.setVisible(true);
+        if (Application->console()) {
+            std::fputs("použití: dortelgpx SOUBOR.gpx [VELIKOST_KB]\n", stderr);
+            Application->ExitCode = 2;
+            Application->Terminate();
+        }
+        return;
+    }
+    if (Application->ParamCount() >= 2) {
+        Edit1.setText(Application->ParamStr(2));
+    }
+    const std::string path = Application->ParamStr(1);
+    if (UpperCase(ExtractFileExt(path)) != ".GPX") {
+        Application->ExitCode = 2;
+        Dialogs::ShowMessage(Application->Title,
+                             "Soubor : " + PathToText(path) + " nemá příponu .gpx");
+        if (Application->console()) {
+            Application->Terminate();
+        }
+        return;
+    }
+    Application->ProcessMessages();
+    try {
+        runSplit(path);
+    } catch (...) {
+        Application->ExitCode = 1;
+        throw;
+    }
+    Application->Terminate();
+}
+
+void TForm1::BitBtn1Click() {
+    if (busy()) {
+        return;
+    }
+    OpenDialog1.InitialDir = Application->ExeDir();
+    OpenDialog1.FileName = "*.gpx";
+    if (OpenDialog1.Execute()) {
+        runSplit(OpenDialog1.FileName);
+    }
+}
+
+void TForm1::runSplit(const std::string& path) {
+    if (busy()) {
+        return;
+    }
+    // The window's events are handled during the run: the button must not
+    // start a second run into the pieces this one holds open, and a close
+    // waits for the end.
+    struct Guard {
+        TForm1& form;
+        explicit Guard(TForm1& f) : form(f) {
+            form.beginRun();
+            form.BitBtn1.setEnabled(false);
+        }
+        ~Guard() {
+            form.BitBtn1.setEnabled(true);
+            if (form.endRun()) {
+                Application->Terminate();
+            }
+        }
+    } guard(*this);
+    delicka(path);
+}
