@@ -1,0 +1,28 @@
+# Sourced by the other scripts: installs the Debian packages that are missing.
+# usage: need_packages PACKAGE...
+
+need_packages() {
+    local missing=()
+    local pkg
+    for pkg in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'ok installed'; then
+            missing+=("$pkg")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "Missing Debian packages: ${missing[*]}" >&2
+        echo "Install them (sudo apt-get install ${missing[*]}) or run this script as root." >&2
+        return 1
+    fi
+    echo "Installing: ${missing[*]}" >&2
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -q >&2 || return 1
+    apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
+}
+
+# What building the program needs.
+BUILD_PACKAGES=(g++ make cmake qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
+    fonts-dejavu-core)
+# What the tests need on top.
+TEST_PACKAGES=(libgtest-dev xvfb xauth libxml2-utils gpsbabel)
