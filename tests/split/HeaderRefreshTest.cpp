@@ -1,0 +1,66 @@
+#include "support/TestSupport.h"
+
+#include "platform/Clock.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+struct RefreshCase {
+    const char* name;
+    std::string header;
+    std::string refreshed;
+};
+
+class HeaderRefreshTest : public FormTest, public ::testing::WithParamInterface<RefreshCase> {};
+
+const std::string decl = "<?xml version=\"1.0\"?>\r\n<gpx version=\"1.0\">\r\n";
+
+TEST_P(HeaderRefreshTest, WritesTheStampIntoTheLastTimeElement) {
+    const RefreshCase& c = GetParam();
+    EXPECT_EQ(form->upravhlavu(c.header), c.refreshed);
+    EXPECT_EQ(form->StatusBar1.SimpleText(), fixedStamp);
+    EXPECT_EQ(runLog(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, HeaderRefreshTest,
+    ::testing::Values(
+        // 23 characters: replaced one for one.
+        RefreshCase{"Exact", decl + "<time>2011-09-03T08:59:26.481</time>",
+                    decl + "<time>2024-03-07T09:05:01.042</time>"},
+        // Seven fraction digits and Z: the tail stays, still a valid time.
+        RefreshCase{"Longer", decl + "<time>2011-09-03T08:59:26.4810513Z</time>",
+                    decl + "<time>2024-03-07T09:05:01.0420513Z</time>"},
+        // No fraction: the whole value is replaced, the closing tag survives.
+        RefreshCase{"Shorter", decl + "<time>2012-03-10T08:10:33Z</time>",
+                    decl + "<time>2024-03-07T09:05:01.042</time>"},
+        RefreshCase{"Empty", decl + "<time></time>", decl + "<time>2024-03-07T09:05:01.042</time>"},
+        // Only the last time element is refreshed.
+        RefreshCase{"TwoTimes",
+                    decl + "<time>2001-01-01T00:00:00Z</time>\r\n<metadata><time>2002-02-02T00:00:00Z</time>",
+                    decl + "<time>2001-01-01T00:00:00Z</time>\r\n<metadata><time>2024-03-07T09:05:01.042</time>"},
+        // A tag near the end without its closing tag: written only up to the end.
+        RefreshCase{"AtTheEnd", decl + "<time>2011-09", decl + "<time>2024-03"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+void PrintTo(const RefreshCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+TEST_F(HeaderRefreshTest, HeaderWithoutTimeIsLoggedAndKept) {
+    // The second one's tag starts after the ninth-last byte, too late to count.
+    for (const std::string& header : {decl + "<desc>no time</desc>", "<gpx><time>12"s}) {
+        EXPECT_EQ(form->upravhlavu(header), header);
+        EXPECT_EQ(form->StatusBar1.SimpleText(), fixedStamp);
+    }
+    EXPECT_EQ(runLog(), std::vector<std::string>(2, "CHYBA: nenašel <time> v hlavičce ..."));
+}
+
+TEST_F(HeaderRefreshTest, StampUsesColonsAndPadsEveryField) {
+    Clock::setForTests([] { return DateTime{987, 1, 2, 3, 4, 5, 6}; });
+    EXPECT_EQ(form->upravhlavu("<time>2000-01-01T00:00:00Z</time>"),
+              "<time>0987-01-02T03:04:05.006</time>");
+}
+
+} // namespace
