@@ -1,0 +1,356 @@
+#include "support/TestSupport.h"
+
+#include "platform/Dialogs.h"
+
+#include <filesystem>
+
+namespace {
+
+const std::string eol = "\r\n";
+
+// A split in a temporary folder: the input is written there as `name`, the
+// size field set to `size`, and the run started through the handler boundary
+// so that an error goes to the (recorded) error report.
+class SplitRunTest : public FormTest {
+protected:
+    std::vector<std::string> split(const std::string& input, const std::string& size,
+                                   const std::string& name = "in.gpx") {
+        writeFile(path(name), input);
+        return splitFile(path(name), size);
+    }
+
+    std::vector<std::string> splitFile(const std::string& file, const std::string& size) {
+        form->Edit1.setText(size);
+        app->call([&] { form->delicka(file); });
+        return pieces(file);
+    }
+
+    // The pieces beside `file` ("x.gpx": x000.gpx, x001.gpx, ...) in order, as
+    // long as they exist.
+    static std::vector<std::string> pieces(const std::string& file) {
+        std::vector<std::string> found;
+        const std::string base = file.substr(0, file.size() - 4);
+        for (int i = 0;; ++i) {
+            char digits[16];
+            std::snprintf(digits, sizeof digits, "%03d", i);
+            const std::string name = base + digits + ".gpx";
+            if (!std::filesystem::is_regular_file(name)) {
+                return found;
+            }
+            found.push_back(readFile(name));
+        }
+    }
+
+    size_t filesInDir() const {
+        return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(dir()),
+                                                 std::filesystem::directory_iterator()));
+    }
+};
+
+std::string lines(std::initializer_list<std::string> text, const std::string& end = eol) {
+    std::string joined;
+    for (const auto& line : text) {
+        joined += line + end;
+    }
+    return joined;
+}
+
+// A waypoint line of exactly n bytes holding "</wpt>".
+std::string waypointLine(size_t n) {
+    const std::string start = "<wpt lat=\"1\" lon=\"2\">";
+    const std::string end = "</wpt>";
+    return start + std::string(n - start.size() - end.size(), 'x') + end;
+}
+
+const std::string closing = eol + "</gpx>" + eol;
+
+TEST_F(SplitRunTest, ReferenceInputGivesTheReferencePieces) {
+    const std::string input = readFile(TEST_DATA_DIR "/caches.gpx");
+    const auto got = split(input, "1", "caches.gpx");
+    ASSERT_EQ(got.size(), 3u) << errorText();
+    for (size_t i = 0; i < got.size(); ++i) {
+        const std::string name = "caches00" + std::to_string(i) + ".gpx";
+        EXPECT_EQ(got[i], readFile(TEST_DATA_DIR "/caches.1k/" + name)) << name;
+    }
+    const std::string in = path("caches.gpx");
+    const std::string piece = path("caches00");
+    EXPECT_EQ(runLog(), (std::vector<std::string>{
+                            "Zvolen soubor : " + in,
+                            "Velikost souboru : 3134 b.",
+                            "Počet vytvořených souborů po rozdělení : 4 ks.",
+                            "",
+                            "Vytváření souboru : " + piece + "0.gpx",
+                            "Soubor : " + piece + "0.gpx vytvořen ...",
+                            "",
+                            "Vytváření souboru : " + piece + "1.gpx",
+                            "Soubor : " + piece + "1.gpx vytvořen ...",
+                            "",
+                            "Vytváření souboru : " + piece + "2.gpx",
+                            "Soubor : " + piece + "2.gpx vytvořen ...",
+                            "",
+                            "Hotovo ...",
+                        }));
+    EXPECT_EQ(form->StatusBar1.SimpleText(), "Hotovo ... ");
+    EXPECT_EQ(form->ProgressBar1.Max(), 3134);
+    EXPECT_EQ(form->ProgressBar1.Position(), 3134);
+    EXPECT_EQ(input, readFile(in));
+}
+
+TEST_F(SplitRunTest, LfAndCrLineEndsGiveTheSamePieces) {
+    std::string input = readFile(TEST_DATA_DIR "/caches.gpx");
+    for (const std::string end : {"\n", "\r"}) {
+        std::string converted;
+        for (size_t at = 0, next; at < input.size(); at = next + 2) {
+            next = input.find(eol, at);
+            converted += input.substr(at, next - at) + end;
+        }
+        // Lone line ends count two bytes each, like CR LF.
+        const auto got = split(converted, "1", "caches.gpx");
+        ASSERT_EQ(got.size(), 3u) << errorText();
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i], readFile(TEST_DATA_DIR "/caches.1k/caches00" + std::to_string(i) +
+                                       ".gpx"));
+        }
+        EXPECT_EQ(errorText(), "");
+    }
+}
+
+TEST_F(SplitRunTest, SmallFileIsNotCut) {
+    for (const size_t size : {4000u, 5000u * 1024u}) {
+        start({});
+        split(std::string(size, 'a'), "5000", "small.gpx");
+        EXPECT_EQ(runLog(), (std::vector<std::string>{
+                                "Zvolen soubor : " + path("small.gpx"),
+                                "Velikost souboru : " + std::to_string(size) + " b.",
+                                "Soubor small.gpx je menší, než požadovaná velikost, není co "
+                                "krájet :-)",
+                            }));
+        EXPECT_EQ(filesInDir(), 1u);
+        EXPECT_EQ(form->StatusBar1.SimpleText().rfind("|  ver : 0.001   |   ", 0), 0u);
+    }
+}
+
+TEST_F(SplitRunTest, EstimateRoundsUpAndWarnsAbove200) {
+    struct Case {
+        size_t bytes;
+        const char* estimate;
+        bool warning;
+    };
+    for (const Case& c : {Case{2049, "3", false}, Case{2048, "2", false},
+                          Case{200 * 1024 + 1, "201", true}, Case{200 * 1024, "200", false}}) {
+        start({});
+        split(std::string(c.bytes, 'a'), "1");
+        const auto log = runLog();
+        ASSERT_GE(log.size(), 4u) << c.bytes;
+        EXPECT_EQ(log[2], std::string("Počet vytvořených souborů po rozdělení : ") + c.estimate +
+                              " ks.");
+        EXPECT_EQ(log[3] == "VAROVÁNÍ: Oregon 550 umí zpracovat max 200 GPX souborů !!!",
+                  c.warning)
+            << c.bytes;
+    }
+}
+
+TEST_F(SplitRunTest, PieceEndsAtTheWaypointThatReachesTheLimit) {
+    // The first waypoint's end comes before the limit and ends nothing; the
+    // limit is reached inside the second waypoint, which ends the piece.
+    const std::string a = waypointLine(300);
+    const std::string open = "<wpt lat=\"3\" lon=\"4\">";
+    const std::string body(700, 'b');
+    const std::string input = lines({"<gpx>", "<time>2000-01-01T00:00:00Z</time>", a, open,
+                                     body, "</wpt>", a, "</gpx>"});
+    const auto got = split(input, "1");
+    ASSERT_EQ(got.size(), 2u) << errorText();
+    EXPECT_EQ(got[0], lines({"<gpx>", "<time>2000-01-01T00:00:00Z</time>", a, open, body,
+                             "</wpt>"}) +
+                          closing);
+    EXPECT_EQ(got[1], lines({"<gpx>\r\n<time>" + std::string(fixedStamp) + "</time>", a,
+                             "</gpx>"}));
+}
+
+TEST_F(SplitRunTest, HeaderLineAtTheTopOfAPieceDoesNotCount) {
+    // A long header: each later piece still takes 1024 bytes of input lines.
+    const std::string desc = "<desc>" + std::string(2000, 'd') + "</desc>";
+    const std::string w = waypointLine(510);
+    const std::string input = lines({"<gpx><time>2000-01-01T00:00:00Z</time>", desc, w, w, w,
+                                     w, w, "</gpx>"});
+    const auto got = split(input, "1");
+    const std::string header = "<gpx><time>" + std::string(fixedStamp) + "</time>\r\n" + desc;
+    ASSERT_EQ(got.size(), 4u) << errorText();
+    EXPECT_EQ(got[0], lines({"<gpx><time>2000-01-01T00:00:00Z</time>", desc, w}) + closing);
+    EXPECT_EQ(got[1], lines({header, w, w}) + closing);
+    EXPECT_EQ(got[2], lines({header, w, w}) + closing);
+    EXPECT_EQ(got[3], lines({header, "</gpx>"}));
+}
+
+TEST_F(SplitRunTest, HeaderEndsAtTheFirstWaypointWhateverAttributeComesFirst) {
+    for (const std::string start : {"<wpt lon=\"2\" lat=\"1\">", "<wpt\tlat=\"1\">", "<wpt",
+                                    "<wpt xmlns=\"x\" lat=\"1\">"}) {
+        this->start({});
+        const std::string body = std::string(1100, 'x') + "</wpt>";
+        const auto got = split(lines({"<gpx>", "<time>2000-01-01T00:00:00Z</time>", start, body,
+                                      start, body, "</gpx>"}),
+                               "1");
+        ASSERT_EQ(got.size(), 3u) << start << errorText();
+        EXPECT_EQ(got[2], lines({"<gpx>\r\n<time>" + std::string(fixedStamp) + "</time>",
+                                 "</gpx>"}))
+            << start;
+    }
+}
+
+TEST_F(SplitRunTest, WaypointStartMustBeFollowedByABlank) {
+    // "<wptx" and "<wpt>" are not waypoint starts: the header goes on.
+    const std::string w = waypointLine(1100);
+    const auto got = split(lines({"<gpx><time>2000-01-01T00:00:00Z</time>", "<wptx/>", w, w}),
+                           "1");
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[1], lines({"<gpx><time>" + std::string(fixedStamp) + "</time>\r\n<wptx/>", w}) +
+                          closing);
+}
+
+TEST_F(SplitRunTest, UnfinishedLastLineIsWritten) {
+    const std::string w = waypointLine(1100);
+    const std::string input = "<gpx><time>2000-01-01T00:00:00Z</time>\n" + w + "\n" + w + "\n</gpx>";
+    const auto got = split(input, "1");
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[2], lines({"<gpx><time>" + std::string(fixedStamp) + "</time>", "</gpx>"}));
+}
+
+TEST_F(SplitRunTest, InputWithoutWaypointEndsGoesWhole) {
+    const std::string track = lines({"<gpx>", "<trk>" + std::string(3000, 't') + "</trk>",
+                                     "</gpx>"});
+    const auto got = split(track, "1");
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], track);
+    EXPECT_EQ(runLog().at(runLog().size() - 3), "Soubor : " + path("in000.gpx") + " vytvořen ...");
+}
+
+TEST_F(SplitRunTest, CrLfSplitAcrossReadBlocksIsOneLineEnd) {
+    // The CR is the last byte of the first 65,536-byte block: had its LF
+    // been taken for a second line end, an empty line would follow.
+    const std::string first = "<gpx>" + std::string(65536 - 5 - 1, 'a');
+    const std::string w = waypointLine(1000);
+    const auto got = split(first + "\r\n" + w + "\r\n</gpx>\r\n", "1");
+    ASSERT_EQ(got.size(), 2u) << errorText();
+    EXPECT_EQ(got[0], lines({first, w}) + closing);
+    EXPECT_EQ(got[1], lines({first, "</gpx>"}));
+}
+
+TEST_F(SplitRunTest, WaypointEndAfterANulByteEndsNothing) {
+    const std::string hidden = std::string("<wpt lat=\"1\">") + '\0' + std::string(1100, 'x') +
+                               "</wpt>";
+    const std::string shown = waypointLine(1100);
+    const auto got = split(lines({"<gpx><time>2000-01-01T00:00:00Z</time>", hidden, shown,
+                                  "</gpx>"}),
+                           "1");
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0], lines({"<gpx><time>2000-01-01T00:00:00Z</time>", hidden, shown}) + closing);
+}
+
+TEST_F(SplitRunTest, HeaderWithoutTimeIsRepeatedAsItIs) {
+    const std::string w = waypointLine(1100);
+    const auto got = split(lines({"<gpx>", "<desc>no time</desc>", w, w, w, "</gpx>"}), "1");
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[1], lines({"<gpx>\r\n<desc>no time</desc>", w}) + closing);
+    EXPECT_EQ(got[3], lines({"<gpx>\r\n<desc>no time</desc>", "</gpx>"}));
+    const auto log = runLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "CHYBA: nenašel <time> v hlavičce ..."), 3);
+}
+
+TEST_F(SplitRunTest, ExistingPiecesAreReplaced) {
+    const std::string old(10000, 'o');
+    for (const char* name : {"in000.gpx", "in001.gpx", "in002.gpx"}) {
+        writeFile(path(name), old);
+    }
+    const std::string w = waypointLine(1100);
+    const auto got = split(lines({"<gpx>", w, "</gpx>"}), "1");
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0], lines({"<gpx>", w}) + closing);
+    EXPECT_EQ(got[1], lines({"<gpx>", "</gpx>"}));
+    EXPECT_EQ(got[2], old) << "not a piece of this run: left alone";
+}
+
+struct SizeError {
+    const char* size;
+    const char* inText; // what the error report must name
+};
+
+class SplitRunSizeErrorTest : public SplitRunTest,
+                              public ::testing::WithParamInterface<SizeError> {};
+
+TEST_P(SplitRunSizeErrorTest, EndsBeforeAnythingIsCreated) {
+    const std::string input = lines({"<gpx>", waypointLine(3000), "</gpx>"});
+    split(input, GetParam().size);
+    EXPECT_NE(errorText().find(GetParam().inText), std::string::npos) << errorText();
+    EXPECT_EQ(runLog(), (std::vector<std::string>{
+                            "Zvolen soubor : " + path("in.gpx"),
+                            "Velikost souboru : " + std::to_string(input.size()) + " b.",
+                        }));
+    EXPECT_EQ(filesInDir(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SplitRunSizeErrorTest,
+                         ::testing::Values(SizeError{"abc", "abc"}, SizeError{"5 ", "5 "},
+                                           SizeError{"-1", "-1"}, SizeError{"0", "0 kb"},
+                                           SizeError{"$80000000", "$80000000"}));
+
+TEST_F(SplitRunTest, ZeroSizeWithEmptyFileIsNotCut) {
+    split("", "0");
+    EXPECT_EQ(errorText(), "");
+    EXPECT_EQ(runLog().back(), "Soubor in.gpx je menší, než požadovaná velikost, není co krájet :-)");
+}
+
+TEST_F(SplitRunTest, SizeBeyond32BitBytesIsNotWrapped) {
+    // 4,194,304 KiB is 4 GiB: no wrap to 0, the file is simply too small.
+    split(lines({"<gpx>", "</gpx>"}), "4194304");
+    EXPECT_EQ(errorText(), "");
+    EXPECT_EQ(form->ProgressBar2.Max(), int64_t{4194304} * 1024);
+    EXPECT_EQ(runLog().back(), "Soubor in.gpx je menší, než požadovaná velikost, není co krájet :-)");
+}
+
+TEST_F(SplitRunTest, InputThatCannotBeOpenedIsAnErrorNamingIt) {
+    std::filesystem::create_directory(path("folder.gpx"));
+    for (const std::string name : {"missing.gpx", "folder.gpx"}) {
+        start({});
+        const auto got = splitFile(path(name), "1");
+        EXPECT_TRUE(got.empty());
+        EXPECT_NE(errorText().find(path(name)), std::string::npos) << errorText();
+        EXPECT_NE(errorText().find(": "), std::string::npos) << "a reason: " << errorText();
+        EXPECT_EQ(runLog(), std::vector<std::string>{"Zvolen soubor : " + path(name)});
+    }
+    EXPECT_EQ(filesInDir(), 1u);
+}
+
+TEST_F(SplitRunTest, PieceThatCannotBeCreatedEndsTheRunAndKeepsFinishedPieces) {
+    std::filesystem::create_directory(path("in001.gpx"));
+    const std::string w = waypointLine(1100);
+    split(lines({"<gpx><time>2000-01-01T00:00:00Z</time>", w, w, w}), "1");
+    EXPECT_NE(errorText().find(path("in001.gpx")), std::string::npos) << errorText();
+    EXPECT_EQ(readFile(path("in000.gpx")),
+              lines({"<gpx><time>2000-01-01T00:00:00Z</time>", w}) + closing);
+    EXPECT_NE(runLog().back(), "Hotovo ...");
+}
+
+TEST_F(SplitRunTest, LinesEndedByLoneCrKeepThePieceBarValid) {
+    // Every line counts two bytes more than it has in the file, so at the last
+    // piece change the counted total has passed the file size.
+    std::string input = "<gpx><time>2000-01-01T00:00:00Z</time>\r";
+    for (int i = 0; i < 100; ++i) {
+        input += "<wpt lat=\"1\"></wpt>\r";
+    }
+    const auto got = split(input, "1");
+    EXPECT_EQ(errorText(), "");
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_EQ(form->ProgressBar2.Min(), 0);
+    EXPECT_GE(form->ProgressBar2.Max(), 0);
+    EXPECT_EQ(runLog().back(), "Hotovo ...");
+}
+
+TEST_F(SplitRunTest, SecondRunWritesTheSamePiecesAgain) {
+    const std::string input = readFile(TEST_DATA_DIR "/caches.gpx");
+    const auto first = split(input, "1", "caches.gpx");
+    const auto second = splitFile(path("caches.gpx"), "1");
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first.size(), 3u);
+}
+
+} // namespace
