@@ -1,0 +1,82 @@
+#include "support/TestSupport.h"
+
+#include <filesystem>
+
+// The real program as a process, without a display (console mode).
+namespace {
+
+class CommandLineTest : public ::testing::Test {
+protected:
+    std::string dir() const { return dir_.path().toStdString(); }
+    std::string path(const std::string& name) const { return dir() + "/" + name; }
+    QTemporaryDir dir_;
+};
+
+std::string lastLine(const std::string& text) {
+    const size_t end = text.find_last_not_of('\n');
+    const size_t start = text.rfind('\n', end);
+    return text.substr(start == std::string::npos ? 0 : start + 1, end - start);
+}
+
+TEST_F(CommandLineTest, VersionAndHelp) {
+    const auto version = runProgram({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "dortelgpx 0.0.0.2\n");
+    const auto help = runProgram({"--help"}, {{"DISPLAY", ""}});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("použití: dortelgpx"), std::string::npos) << help.out;
+}
+
+TEST_F(CommandLineTest, SplitsAndEndsWithStatus0) {
+    writeFile(path("my caches.gpx"), readFile(TEST_DATA_DIR "/caches.gpx"));
+    const auto result = runProgram({path("my caches.gpx"), "1"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(lastLine(result.out), "Hotovo ...");
+    EXPECT_NE(result.out.find("Zvolen soubor : " + path("my caches.gpx") + "\n"),
+              std::string::npos);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(readFile(path("my caches00" + std::to_string(i) + ".gpx")).substr(0, 5), "<?xml");
+    }
+}
+
+TEST_F(CommandLineTest, WithoutDisplayItRunsInTheConsole) {
+    writeFile(path("a.gpx"), "<gpx>\n</gpx>\n");
+    const auto result = runProgram({path("a.gpx")}, {{"QT_QPA_PLATFORM", ""},
+                                                     {"DISPLAY", ""},
+                                                     {"WAYLAND_DISPLAY", ""}});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(lastLine(result.out),
+              "Soubor a.gpx je menší, než požadovaná velikost, není co krájet :-)");
+}
+
+TEST_F(CommandLineTest, StatusTellsWhatWentWrong) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err; // a part of standard error
+    };
+    writeFile(path("b.gpx"), std::string(5000, 'b'));
+    const std::vector<Case> cases = {
+        {{}, 2, "použití: dortelgpx"},
+        {{path("b.txt")}, 2, "Soubor : " + path("b.txt") + " nemá příponu .gpx"},
+        {{path("missing.gpx")}, 1, path("missing.gpx")},
+        {{path("b.gpx"), "pět"}, 1, "pět"},
+        {{path("b.gpx"), "0"}, 1, "0 kb"},
+    };
+    for (const Case& c : cases) {
+        const auto result = runProgram(c.args);
+        EXPECT_EQ(result.status, c.status) << result.err;
+        EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(path("b000.gpx")));
+}
+
+TEST_F(CommandLineTest, WithoutArgumentsItGreetsAndPrompts) {
+    const auto result = runProgram({});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out.rfind("\nver : 0.002 / ", 0), 0u) << result.out;
+    EXPECT_EQ(lastLine(result.out), "Zvol GPX soubor který chceš rozdělit na menší části");
+}
+
+} // namespace
