@@ -102,10 +102,13 @@ TEST_P(RealWorldTest, PiecesGiveBackTheInput) {
     for (const char* size : {"1", "7", "64"}) {
         SCOPED_TRACE(std::string("size ") + size);
         start({});
-        // The copy keeps the source's read-only mode: the input is only read.
+        // A read-only input: it is only read.
         const std::string folder = path(size);
         std::filesystem::create_directory(folder);
         std::filesystem::copy_file(source, folder + "/in.gpx");
+        std::filesystem::permissions(folder + "/in.gpx", std::filesystem::perms::owner_read |
+                                                             std::filesystem::perms::group_read |
+                                                             std::filesystem::perms::others_read);
         form->Edit1.setText(size);
         app->call([&] { form->delicka(folder + "/in.gpx"); });
         ASSERT_EQ(errorText(), "");
