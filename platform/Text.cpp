@@ -98,7 +98,8 @@ int32_t StrToInt(std::string_view text) {
     size_t hexStart = std::string_view::npos;
     if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
         hexStart = i + 1;
-    } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+    } else if (i + 1 < text.size() && text[i] == '0' &&
+               (text[i + 1] == 'x' || text[i + 1] == 'X')) {
         hexStart = i + 2;
     }
     if (hexStart == std::string_view::npos) {

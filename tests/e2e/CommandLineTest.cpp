@@ -42,9 +42,8 @@ TEST_F(CommandLineTest, SplitsAndEndsWithStatus0) {
 
 TEST_F(CommandLineTest, WithoutDisplayItRunsInTheConsole) {
     writeFile(path("a.gpx"), "<gpx>\n</gpx>\n");
-    const auto result = runProgram({path("a.gpx")}, {{"QT_QPA_PLATFORM", ""},
-                                                     {"DISPLAY", ""},
-                                                     {"WAYLAND_DISPLAY", ""}});
+    const auto result = runProgram(
+        {path("a.gpx")}, {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(lastLine(result.out),
               "Soubor a.gpx je menší, než požadovaná velikost, není co krájet :-)");

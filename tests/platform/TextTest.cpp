@@ -1,5 +1,5 @@
-#include "platform/Exceptions.h"
 #include "platform/Text.h"
+#include "platform/Exceptions.h"
 
 #include <gtest/gtest.h>
 
@@ -27,11 +27,10 @@ INSTANTIATE_TEST_SUITE_P(
     SizeFieldRules, StrToIntTest,
     ::testing::Values(
         IntCase{"5000", 5000}, IntCase{"0005", 5}, IntCase{"   5", 5}, IntCase{"+7", 7},
-        IntCase{"-7", -7}, IntCase{"2147483647", 2147483647},
-        IntCase{"-2147483648", INT32_MIN}, IntCase{"$7FFFFFFF", 2147483647},
-        IntCase{"$80000000", INT32_MIN}, IntCase{"$ffffffff", -1}, IntCase{"-$10", -16},
-        IntCase{"0x1f", 31}, IntCase{"0X1F", 31}, IntCase{"x10", 16}, IntCase{"X10", 16},
-        IntCase{"$000000001", 1}, IntCase{" -0x10", -16},
+        IntCase{"-7", -7}, IntCase{"2147483647", 2147483647}, IntCase{"-2147483648", INT32_MIN},
+        IntCase{"$7FFFFFFF", 2147483647}, IntCase{"$80000000", INT32_MIN}, IntCase{"$ffffffff", -1},
+        IntCase{"-$10", -16}, IntCase{"0x1f", 31}, IntCase{"0X1F", 31}, IntCase{"x10", 16},
+        IntCase{"X10", 16}, IntCase{"$000000001", 1}, IntCase{" -0x10", -16},
         // refused
         IntCase{"", std::nullopt}, IntCase{" ", std::nullopt}, IntCase{"5 ", std::nullopt},
         IntCase{"\t5", std::nullopt}, IntCase{"+", std::nullopt}, IntCase{"-", std::nullopt},
@@ -65,14 +64,14 @@ TEST_P(PathPartsTest, SplitsAtTheLastSeparatorAndDot) {
     EXPECT_EQ(ExtractFileName(c.path), c.name) << c.path;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, PathPartsTest,
-    ::testing::Values(PathCase{"/gps/caches.gpx", ".gpx", "caches.gpx"},
-                      PathCase{"TRACK.GPX", ".GPX", "TRACK.GPX"},
-                      PathCase{"/my.data/caches", "", "caches"},
-                      PathCase{"a.b.gpx", ".gpx", "a.b.gpx"},
-                      PathCase{"/gps/.gpx", ".gpx", ".gpx"}, PathCase{"dir/", "", ""},
-                      PathCase{"caches.", ".", "caches."}));
+INSTANTIATE_TEST_SUITE_P(Paths, PathPartsTest,
+                         ::testing::Values(PathCase{"/gps/caches.gpx", ".gpx", "caches.gpx"},
+                                           PathCase{"TRACK.GPX", ".GPX", "TRACK.GPX"},
+                                           PathCase{"/my.data/caches", "", "caches"},
+                                           PathCase{"a.b.gpx", ".gpx", "a.b.gpx"},
+                                           PathCase{"/gps/.gpx", ".gpx", ".gpx"},
+                                           PathCase{"dir/", "", ""},
+                                           PathCase{"caches.", ".", "caches."}));
 
 TEST(TextTest, UpperCaseChangesOnlyAToZ) {
     EXPECT_EQ(UpperCase(".gpx"), ".GPX");

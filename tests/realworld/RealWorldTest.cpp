@@ -45,7 +45,8 @@ std::string expectedHeader(const std::vector<std::string>& lines) {
     for (size_t i = 0; i < lines.size() && !std::regex_search(lines[i], waypoint); ++i) {
         header += (i ? crlf : "") + lines[i];
     }
-    const size_t tag = header.size() < 9 ? std::string::npos : header.rfind("<time>", header.size() - 9);
+    const size_t tag =
+        header.size() < 9 ? std::string::npos : header.rfind("<time>", header.size() - 9);
     if (tag != std::string::npos) {
         const size_t value = tag + 6;
         const size_t close = header.find("</time>", value);
@@ -83,9 +84,11 @@ int waypointCount(const QStringList& files) {
     for (const QString& file : files) {
         args << "-f" << file;
     }
-    args << "-x" << "validate,debug";
+    args << "-x"
+         << "validate,debug";
     const Tool tool = runTool("gpsbabel", args);
-    const auto match = QRegularExpression("point ct: (\\d+)").match(QString::fromStdString(tool.output));
+    const auto match =
+        QRegularExpression("point ct: (\\d+)").match(QString::fromStdString(tool.output));
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 

@@ -37,9 +37,12 @@ INSTANTIATE_TEST_SUITE_P(
                     decl + "<time>2024-03-07T09:05:01.042</time>"},
         RefreshCase{"Empty", decl + "<time></time>", decl + "<time>2024-03-07T09:05:01.042</time>"},
         // Only the last time element is refreshed.
-        RefreshCase{"TwoTimes",
-                    decl + "<time>2001-01-01T00:00:00Z</time>\r\n<metadata><time>2002-02-02T00:00:00Z</time>",
-                    decl + "<time>2001-01-01T00:00:00Z</time>\r\n<metadata><time>2024-03-07T09:05:01.042</time>"},
+        RefreshCase{
+            "TwoTimes",
+            decl +
+                "<time>2001-01-01T00:00:00Z</time>\r\n<metadata><time>2002-02-02T00:00:00Z</time>",
+            decl + "<time>2001-01-01T00:00:00Z</time>\r\n<metadata><time>2024-03-07T09:05:01.042</"
+                   "time>"},
         // A tag near the end without its closing tag: written only up to the end.
         RefreshCase{"AtTheEnd", decl + "<time>2011-09", decl + "<time>2024-03"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -108,8 +108,8 @@ TEST_F(SplitRunTest, LfAndCrLineEndsGiveTheSamePieces) {
         const auto got = split(converted, "1", "caches.gpx");
         ASSERT_EQ(got.size(), 3u) << errorText();
         for (size_t i = 0; i < got.size(); ++i) {
-            EXPECT_EQ(got[i], readFile(TEST_DATA_DIR "/caches.1k/caches00" + std::to_string(i) +
-                                       ".gpx"));
+            EXPECT_EQ(got[i],
+                      readFile(TEST_DATA_DIR "/caches.1k/caches00" + std::to_string(i) + ".gpx"));
         }
         EXPECT_EQ(errorText(), "");
     }
@@ -142,10 +142,9 @@ TEST_F(SplitRunTest, EstimateRoundsUpAndWarnsAbove200) {
         split(std::string(c.bytes, 'a'), "1");
         const auto log = runLog();
         ASSERT_GE(log.size(), 4u) << c.bytes;
-        EXPECT_EQ(log[2], std::string("Počet vytvořených souborů po rozdělení : ") + c.estimate +
-                              " ks.");
-        EXPECT_EQ(log[3] == "VAROVÁNÍ: Oregon 550 umí zpracovat max 200 GPX souborů !!!",
-                  c.warning)
+        EXPECT_EQ(log[2],
+                  std::string("Počet vytvořených souborů po rozdělení : ") + c.estimate + " ks.");
+        EXPECT_EQ(log[3] == "VAROVÁNÍ: Oregon 550 umí zpracovat max 200 GPX souborů !!!", c.warning)
             << c.bytes;
     }
 }
@@ -156,23 +155,23 @@ TEST_F(SplitRunTest, PieceEndsAtTheWaypointThatReachesTheLimit) {
     const std::string a = waypointLine(300);
     const std::string open = "<wpt lat=\"3\" lon=\"4\">";
     const std::string body(700, 'b');
-    const std::string input = lines({"<gpx>", "<time>2000-01-01T00:00:00Z</time>", a, open,
-                                     body, "</wpt>", a, "</gpx>"});
+    const std::string input =
+        lines({"<gpx>", "<time>2000-01-01T00:00:00Z</time>", a, open, body, "</wpt>", a, "</gpx>"});
     const auto got = split(input, "1");
     ASSERT_EQ(got.size(), 2u) << errorText();
-    EXPECT_EQ(got[0], lines({"<gpx>", "<time>2000-01-01T00:00:00Z</time>", a, open, body,
-                             "</wpt>"}) +
-                          closing);
-    EXPECT_EQ(got[1], lines({"<gpx>\r\n<time>" + std::string(fixedStamp) + "</time>", a,
-                             "</gpx>"}));
+    EXPECT_EQ(got[0],
+              lines({"<gpx>", "<time>2000-01-01T00:00:00Z</time>", a, open, body, "</wpt>"}) +
+                  closing);
+    EXPECT_EQ(got[1],
+              lines({"<gpx>\r\n<time>" + std::string(fixedStamp) + "</time>", a, "</gpx>"}));
 }
 
 TEST_F(SplitRunTest, HeaderLineAtTheTopOfAPieceDoesNotCount) {
     // A long header: each later piece still takes 1024 bytes of input lines.
     const std::string desc = "<desc>" + std::string(2000, 'd') + "</desc>";
     const std::string w = waypointLine(510);
-    const std::string input = lines({"<gpx><time>2000-01-01T00:00:00Z</time>", desc, w, w, w,
-                                     w, w, "</gpx>"});
+    const std::string input =
+        lines({"<gpx><time>2000-01-01T00:00:00Z</time>", desc, w, w, w, w, w, "</gpx>"});
     const auto got = split(input, "1");
     const std::string header = "<gpx><time>" + std::string(fixedStamp) + "</time>\r\n" + desc;
     ASSERT_EQ(got.size(), 4u) << errorText();
@@ -183,16 +182,16 @@ TEST_F(SplitRunTest, HeaderLineAtTheTopOfAPieceDoesNotCount) {
 }
 
 TEST_F(SplitRunTest, HeaderEndsAtTheFirstWaypointWhateverAttributeComesFirst) {
-    for (const std::string start : {"<wpt lon=\"2\" lat=\"1\">", "<wpt\tlat=\"1\">", "<wpt",
-                                    "<wpt xmlns=\"x\" lat=\"1\">"}) {
+    for (const std::string start :
+         {"<wpt lon=\"2\" lat=\"1\">", "<wpt\tlat=\"1\">", "<wpt", "<wpt xmlns=\"x\" lat=\"1\">"}) {
         this->start({});
         const std::string body = std::string(1100, 'x') + "</wpt>";
         const auto got = split(lines({"<gpx>", "<time>2000-01-01T00:00:00Z</time>", start, body,
                                       start, body, "</gpx>"}),
                                "1");
         ASSERT_EQ(got.size(), 3u) << start << errorText();
-        EXPECT_EQ(got[2], lines({"<gpx>\r\n<time>" + std::string(fixedStamp) + "</time>",
-                                 "</gpx>"}))
+        EXPECT_EQ(got[2],
+                  lines({"<gpx>\r\n<time>" + std::string(fixedStamp) + "</time>", "</gpx>"}))
             << start;
     }
 }
@@ -200,24 +199,24 @@ TEST_F(SplitRunTest, HeaderEndsAtTheFirstWaypointWhateverAttributeComesFirst) {
 TEST_F(SplitRunTest, WaypointStartMustBeFollowedByABlank) {
     // "<wptx" and "<wpt>" are not waypoint starts: the header goes on.
     const std::string w = waypointLine(1100);
-    const auto got = split(lines({"<gpx><time>2000-01-01T00:00:00Z</time>", "<wptx/>", w, w}),
-                           "1");
+    const auto got = split(lines({"<gpx><time>2000-01-01T00:00:00Z</time>", "<wptx/>", w, w}), "1");
     ASSERT_EQ(got.size(), 3u);
-    EXPECT_EQ(got[1], lines({"<gpx><time>" + std::string(fixedStamp) + "</time>\r\n<wptx/>", w}) +
-                          closing);
+    EXPECT_EQ(got[1],
+              lines({"<gpx><time>" + std::string(fixedStamp) + "</time>\r\n<wptx/>", w}) + closing);
 }
 
 TEST_F(SplitRunTest, UnfinishedLastLineIsWritten) {
     const std::string w = waypointLine(1100);
-    const std::string input = "<gpx><time>2000-01-01T00:00:00Z</time>\n" + w + "\n" + w + "\n</gpx>";
+    const std::string input =
+        "<gpx><time>2000-01-01T00:00:00Z</time>\n" + w + "\n" + w + "\n</gpx>";
     const auto got = split(input, "1");
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[2], lines({"<gpx><time>" + std::string(fixedStamp) + "</time>", "</gpx>"}));
 }
 
 TEST_F(SplitRunTest, InputWithoutWaypointEndsGoesWhole) {
-    const std::string track = lines({"<gpx>", "<trk>" + std::string(3000, 't') + "</trk>",
-                                     "</gpx>"});
+    const std::string track =
+        lines({"<gpx>", "<trk>" + std::string(3000, 't') + "</trk>", "</gpx>"});
     const auto got = split(track, "1");
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0], track);
@@ -236,12 +235,11 @@ TEST_F(SplitRunTest, CrLfSplitAcrossReadBlocksIsOneLineEnd) {
 }
 
 TEST_F(SplitRunTest, WaypointEndAfterANulByteEndsNothing) {
-    const std::string hidden = std::string("<wpt lat=\"1\">") + '\0' + std::string(1100, 'x') +
-                               "</wpt>";
+    const std::string hidden =
+        std::string("<wpt lat=\"1\">") + '\0' + std::string(1100, 'x') + "</wpt>";
     const std::string shown = waypointLine(1100);
-    const auto got = split(lines({"<gpx><time>2000-01-01T00:00:00Z</time>", hidden, shown,
-                                  "</gpx>"}),
-                           "1");
+    const auto got =
+        split(lines({"<gpx><time>2000-01-01T00:00:00Z</time>", hidden, shown, "</gpx>"}), "1");
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0], lines({"<gpx><time>2000-01-01T00:00:00Z</time>", hidden, shown}) + closing);
 }
@@ -296,7 +294,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SplitRunSizeErrorTest,
 TEST_F(SplitRunTest, ZeroSizeWithEmptyFileIsNotCut) {
     split("", "0");
     EXPECT_EQ(errorText(), "");
-    EXPECT_EQ(runLog().back(), "Soubor in.gpx je menší, než požadovaná velikost, není co krájet :-)");
+    EXPECT_EQ(runLog().back(),
+              "Soubor in.gpx je menší, než požadovaná velikost, není co krájet :-)");
 }
 
 TEST_F(SplitRunTest, SizeBeyond32BitBytesIsNotWrapped) {
@@ -304,7 +303,8 @@ TEST_F(SplitRunTest, SizeBeyond32BitBytesIsNotWrapped) {
     split(lines({"<gpx>", "</gpx>"}), "4194304");
     EXPECT_EQ(errorText(), "");
     EXPECT_EQ(form->ProgressBar2.Max(), int64_t{4194304} * 1024);
-    EXPECT_EQ(runLog().back(), "Soubor in.gpx je menší, než požadovaná velikost, není co krájet :-)");
+    EXPECT_EQ(runLog().back(),
+              "Soubor in.gpx je menší, než požadovaná velikost, není co krájet :-)");
 }
 
 TEST_F(SplitRunTest, InputThatCannotBeOpenedIsAnErrorNamingIt) {

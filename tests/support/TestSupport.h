@@ -26,8 +26,7 @@ protected:
     void TearDown() override;
 
     // Starts afresh with these command-line arguments.
-    void start(std::vector<std::string> args,
-               TApplication::Mode mode = TApplication::Mode::Quiet);
+    void start(std::vector<std::string> args, TApplication::Mode mode = TApplication::Mode::Quiet);
     std::string dir() const { return dir_.path().toStdString(); }
     std::string path(const std::string& name) const { return dir() + "/" + name; }
     // The log lines written after the greeting.

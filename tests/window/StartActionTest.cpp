@@ -7,7 +7,9 @@ namespace {
 class StartActionTest : public FormTest {
 protected:
     // The start action as the timer raises it, through the handler boundary.
-    void fireTimer() { app->call([this] { form->Timer1Timer(); }); }
+    void fireTimer() {
+        app->call([this] { form->Timer1Timer(); });
+    }
 
     std::string smallGpx(const std::string& name) {
         writeFile(path(name), "<gpx>\r\n</gpx>\r\n");
