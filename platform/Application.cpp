@@ -2,7 +2,9 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Form.h"
+#include "platform/Icons.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QTimer>
@@ -17,6 +19,10 @@ TApplication::TApplication(Mode mode, std::vector<std::string> args) : mode_(mod
         }
     }
     Application = this;
+    if (windowed()) {
+        // The task bar shows the application's icon.
+        QApplication::setWindowIcon(svgIcon(":/icons/dortelgpx.svg"));
+    }
 }
 
 TApplication::~TApplication() {

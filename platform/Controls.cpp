@@ -3,16 +3,22 @@
 #include "platform/Application.h"
 #include "platform/Exceptions.h"
 #include "platform/Form.h"
+#include "platform/Icons.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
-
-#include <QFile>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <climits>
@@ -38,8 +44,35 @@ void TControl::attach(QWidget* widget) {
 }
 
 void TControl::setBounds(int left, int top, int width, int height) {
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    applyBounds();
+}
+
+void TControl::setAlign(Align align) {
+    align_ = align;
+    applyBounds();
+}
+
+void TControl::applyBounds() {
+    if (!widget_) {
+        return;
+    }
+    if (align_ == Align::Bottom) {
+        const QWidget* parent = widget_->parentWidget();
+        const int height = owner_->scaled(height_);
+        widget_->setGeometry(0, parent->height() - height, parent->width(), height);
+        return;
+    }
+    widget_->setGeometry(owner_->scaled(left_), owner_->scaled(top_), owner_->scaled(width_),
+                         owner_->scaled(height_));
+}
+
+void TControl::setFocus() {
     if (widget_) {
-        widget_->setGeometry(left, top, width, height);
+        widget_->setFocus(Qt::ActiveWindowFocusReason);
     }
 }
 
@@ -57,16 +90,121 @@ void TControl::setEnabled(bool enabled) {
     }
 }
 
-TLabel::TLabel(TForm* owner, const std::string& caption) : TControl(owner) {
+TLabel::TLabel(TForm* owner, const std::string& caption) : TControl(owner), caption_(caption) {
     if (QWidget* parent = owner->window()) {
         attach(new QLabel(fromUtf8(caption), parent));
     }
 }
 
+void TLabel::applyBounds() {
+    if (QWidget* label = widget()) {
+        label->move(owner()->scaled(Left()), owner()->scaled(Top()));
+        label->resize(label->sizeHint());
+    }
+}
+
 TEdit::TEdit(TForm* owner) : TControl(owner) {
     if (QWidget* parent = owner->window()) {
-        attach(new QLineEdit(parent));
+        auto* edit = new QLineEdit(parent);
+        // Any text of any length.
+        edit->setMaxLength(INT_MAX);
+        attach(edit);
     }
+}
+
+void TEdit::setFocus() {
+    if (auto* edit = static_cast<QLineEdit*>(widget())) {
+        edit->setFocus(Qt::ActiveWindowFocusReason);
+        edit->selectAll();
+    }
+}
+
+namespace {
+
+// Steps the up-down control on the Up and Down keys of its field.
+class ArrowKeys : public QObject {
+public:
+    ArrowKeys(QObject* field, TUpDown* upDown) : QObject(field), upDown_(upDown) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Up || key == Qt::Key_Down) {
+                upDown_->step(key == Qt::Key_Up ? 1 : -1);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TUpDown* upDown_;
+};
+
+QToolButton* arrowButton(Qt::ArrowType arrow, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setArrowType(arrow);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    // Held down, it repeats at an even pace.
+    button->setAutoRepeat(true);
+    button->setAutoRepeatDelay(400);
+    button->setAutoRepeatInterval(100);
+    return button;
+}
+
+} // namespace
+
+TUpDown::TUpDown(TForm* owner) : TControl(owner) {
+    if (QWidget* parent = owner->window()) {
+        auto* frame = new QWidget(parent);
+        frame->setFocusPolicy(Qt::NoFocus);
+        auto* layout = new QVBoxLayout(frame);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        QToolButton* up = arrowButton(Qt::UpArrow, frame);
+        QToolButton* down = arrowButton(Qt::DownArrow, frame);
+        up->setObjectName("up");
+        down->setObjectName("down");
+        layout->addWidget(up);
+        layout->addWidget(down);
+        QObject::connect(up, &QToolButton::clicked, [this] { step(1); });
+        QObject::connect(down, &QToolButton::clicked, [this] { step(-1); });
+        attach(frame);
+    }
+}
+
+void TUpDown::setAssociate(TEdit* edit) {
+    associate_ = edit;
+    if (edit && edit->widget()) {
+        edit->widget()->installEventFilter(new ArrowKeys(edit->widget(), this));
+    }
+}
+
+void TUpDown::setRange(int min, int max) {
+    min_ = min;
+    max_ = max;
+}
+
+void TUpDown::setPosition(int position) {
+    position_ = std::clamp(position, min_, max_);
+    if (associate_) {
+        associate_->setText(std::to_string(position_));
+    }
+}
+
+void TUpDown::step(int direction) {
+    int current = position_;
+    if (associate_) {
+        bool isNumber = false;
+        const int typed = fromUtf8(associate_->Text()).toInt(&isNumber);
+        if (isNumber) {
+            current = typed;
+        }
+    }
+    const long long next = static_cast<long long>(current) + direction * increment_;
+    setPosition(static_cast<int>(std::clamp<long long>(next, min_, max_)));
 }
 
 std::string TEdit::Text() const {
@@ -101,7 +239,16 @@ void TMemo::Add(const std::string& line) {
         std::fputc('\n', stdout);
     }
     if (auto* memo = static_cast<QPlainTextEdit*>(widget())) {
-        memo->appendPlainText(fromUtf8(line));
+        // After the last line, whatever the user has typed; the caret follows.
+        // Only the very first line goes into the empty document's own line.
+        QTextCursor cursor(memo->document());
+        cursor.movePosition(QTextCursor::End);
+        if (lines_.size() > 1 || !memo->document()->isEmpty()) {
+            cursor.insertBlock();
+        }
+        cursor.insertText(fromUtf8(line));
+        memo->setTextCursor(cursor);
+        memo->ensureCursorVisible();
     }
 }
 
@@ -147,7 +294,19 @@ void TProgressBar::sync() {
 
 TStatusBar::TStatusBar(TForm* owner) : TControl(owner) {
     if (QWidget* parent = owner->window()) {
-        attach(new QLabel(parent));
+        auto* label = new QLabel(parent);
+        QFont font = QApplication::font("QStatusBar");
+        // Kept when the form sets its own font.
+        font.setResolveMask(QFont::AllPropertiesResolved);
+        label->setFont(font);
+        QPalette palette = label->palette();
+        const QPalette system = QApplication::palette();
+        palette.setColor(QPalette::Window, system.color(QPalette::Button));
+        palette.setColor(QPalette::WindowText, system.color(QPalette::ButtonText));
+        label->setPalette(palette);
+        label->setAutoFillBackground(true);
+        label->setIndent(2);
+        attach(label);
     }
 }
 
@@ -161,8 +320,20 @@ void TStatusBar::setSimpleText(const std::string& text) {
 TBitBtn::TBitBtn(TForm* owner, const std::string& caption) : TControl(owner) {
     if (QWidget* parent = owner->window()) {
         auto* button = new QPushButton(fromUtf8(caption), parent);
+        button->setAutoDefault(false);
+        button->setDefault(false);
         QObject::connect(button, &QPushButton::clicked, [this] { Click(); });
         attach(button);
+    }
+}
+
+void TBitBtn::setGlyph(const std::string& resource, const std::string& disabledResource, int size) {
+    if (auto* button = static_cast<QPushButton*>(widget())) {
+        QIcon icon;
+        icon.addPixmap(svgPixmap(fromUtf8(resource), size), QIcon::Normal);
+        icon.addPixmap(svgPixmap(fromUtf8(disabledResource), size), QIcon::Disabled);
+        button->setIcon(icon);
+        button->setIconSize(QSize(size, size));
     }
 }
 
@@ -214,13 +385,33 @@ bool TOpenDialog::Execute() {
         chosen = *nextFileName();
         nextFileName().reset();
     } else if (Application && Application->windowed()) {
-        QFileDialog dialog(Application->mainForm() ? Application->mainForm()->window() : nullptr);
+        QWidget* parent = Application->mainForm() ? Application->mainForm()->window() : nullptr;
+        QFileDialog dialog(parent);
+        // Qt's own dialog behaves the same on every system.
         dialog.setOption(QFileDialog::DontUseNativeDialog);
+        // One file, which need not exist.
         dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setSizeGripEnabled(true);
         dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(InitialDir)));
         dialog.selectFile(fromUtf8(FileName));
         if (!DefaultExt.empty()) {
             dialog.setDefaultSuffix(fromUtf8(DefaultExt.substr(DefaultExt[0] == '.' ? 1 : 0)));
+        }
+        // No list of file types: a pattern typed as the file name filters.
+        for (const char* name : {"fileTypeCombo", "fileTypeLabel"}) {
+            if (auto* widget = dialog.findChild<QWidget*>(name)) {
+                widget->hide();
+            }
+        }
+        // Centred across the active window's screen, its top a third of the
+        // way down the free height.
+        QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            dialog.adjustSize();
+            const QRect area = screen->availableGeometry();
+            dialog.move(area.x() + std::max(0, (area.width() - dialog.width()) / 2),
+                        area.y() + std::max(0, (area.height() - dialog.height()) / 3));
         }
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
             chosen = QFile::encodeName(dialog.selectedFiles().first()).toStdString();

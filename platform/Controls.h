@@ -13,6 +13,9 @@ class TForm;
 
 // The controls of a form. Each keeps its own state and is backed by a Qt
 // widget only when its form has a window. Texts are UTF-8.
+//
+// Bounds are given in the form's design units (pixels at 96 dots per inch
+// with a 13-pixel line); the widget gets them scaled by the form.
 class TControl {
 public:
     explicit TControl(TForm* owner);
@@ -20,7 +23,16 @@ public:
     TControl(const TControl&) = delete;
     TControl& operator=(const TControl&) = delete;
 
+    // alBottom: docked along the form's bottom edge across its whole width.
+    enum class Align { None, Bottom };
+
     void setBounds(int left, int top, int width, int height);
+    int Left() const { return left_; }
+    int Top() const { return top_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    Align align() const { return align_; }
+    void setAlign(Align align);
     bool Visible() const { return visible_; }
     void setVisible(bool visible);
     bool Enabled() const { return enabled_; }
@@ -29,6 +41,10 @@ public:
     QWidget* widget() const { return widget_; }
     // Brings the widget up to date with the state.
     virtual void sync() {}
+    // Places the widget by the bounds, the form's scale and its alignment.
+    virtual void applyBounds();
+    // Gives the control the keyboard focus (the form's first activation).
+    virtual void setFocus();
 
 protected:
     // Called by a derived control's constructor with its new widget.
@@ -38,13 +54,24 @@ protected:
 private:
     TForm* owner_;
     QWidget* widget_ = nullptr;
+    int left_ = 0;
+    int top_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    Align align_ = Align::None;
     bool visible_ = true;
     bool enabled_ = true;
 };
 
+// A label that sizes itself to its text; it shows the form's background.
 class TLabel : public TControl {
 public:
     TLabel(TForm* owner, const std::string& caption);
+    const std::string& Caption() const { return caption_; }
+    void applyBounds() override;
+
+private:
+    std::string caption_;
 };
 
 // One-line edit field. Its text is whatever the user has typed.
@@ -53,9 +80,38 @@ public:
     explicit TEdit(TForm* owner);
     std::string Text() const;
     void setText(const std::string& text);
+    // Focus with the whole text selected, so that typing replaces it.
+    void setFocus() override;
 
 private:
     std::string text_;
+};
+
+// An up-down control attached to the right of an edit field: its arrows (and
+// the Up and Down keys in the field) step the number in the field within
+// Min..Max, stopping at the ends. It is not a tab stop.
+class TUpDown : public TControl {
+public:
+    explicit TUpDown(TForm* owner);
+    void setAssociate(TEdit* edit);
+    int Min() const { return min_; }
+    int Max() const { return max_; }
+    int Increment() const { return increment_; }
+    int Position() const { return position_; }
+    void setRange(int min, int max);
+    void setIncrement(int increment) { increment_ = increment; }
+    // Also writes the value into the field.
+    void setPosition(int position);
+    // One step up (+1) or down (-1) from the number in the field, or from the
+    // last position when the field holds no plain number.
+    void step(int direction);
+
+private:
+    TEdit* associate_ = nullptr;
+    int min_ = 0;
+    int max_ = 100;
+    int increment_ = 1;
+    int position_ = 0;
 };
 
 // The log: an append-only list of lines. When the program runs without a
@@ -89,7 +145,8 @@ private:
     int64_t position_ = 0;
 };
 
-// The status line: one text replaced as a whole.
+// The status line: one text across its whole width, replaced as a whole, in
+// the system's font and button colours.
 class TStatusBar : public TControl {
 public:
     explicit TStatusBar(TForm* owner);
@@ -100,12 +157,15 @@ private:
     std::string text_;
 };
 
-// A push button; its click handler runs through the application's handler
-// boundary.
+// A push button with a small picture left of its text; its click handler runs
+// through the application's handler boundary. Neither a default nor a cancel
+// button.
 class TBitBtn : public TControl {
 public:
     TBitBtn(TForm* owner, const std::string& caption);
     std::function<void()> OnClick;
+    // The picture (an SVG resource) and its version for the disabled button.
+    void setGlyph(const std::string& resource, const std::string& disabledResource, int size);
     // Tests and the keyboard: does what a click does.
     void Click();
 };

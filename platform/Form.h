@@ -23,8 +23,27 @@ public:
     // of waiting for an activation that never comes.
     virtual void startWithoutWindow() {}
 
+    enum class WindowState { Normal, Minimized, Maximized };
+
     void setCaption(const std::string& caption);
+    // The fixed client size in design units.
     void setClientSize(int width, int height);
+    int ClientWidth() const { return clientWidth_; }
+    int ClientHeight() const { return clientHeight_; }
+    void setColor(int red, int green, int blue);
+    // Asks for a font by name and size; the nearest one the system has is
+    // used, and the form and its controls are scaled by its line height / 13.
+    // Call it once the controls are placed: a font wider than the design's
+    // is narrowed so that the labels keep within their design widths.
+    void setFont(const std::string& family, int pointSize);
+    // A length in design units as the widgets get it.
+    int scaled(int length) const;
+    // The focus goes here when the window first becomes active.
+    void setActiveControl(TControl* control) { activeControl_ = control; }
+    void setTabOrder(const std::vector<TControl*>& controls);
+    // How Show() shows the window; the program's start request by default.
+    WindowState windowState() const { return windowState_; }
+    void setWindowState(WindowState state) { windowState_ = state; }
     void Show();
     // The window, or nullptr when the program runs without one.
     QWidget* window() const;
@@ -41,6 +60,8 @@ public:
     // Called by the window.
     void windowActivated();
     bool mayClose();
+    // Places every control; docked ones follow the window's current size.
+    void layoutControls();
 
     // Called by the controls.
     void addControl(TControl* control);
@@ -49,6 +70,13 @@ public:
 private:
     std::unique_ptr<FormWindow> window_;
     std::vector<TControl*> controls_;
+    TControl* activeControl_ = nullptr;
+    int clientWidth_ = 0;
+    int clientHeight_ = 0;
+    // Widgets get design lengths * scaleBy_ / scaleTo_ (rounded).
+    int scaleBy_ = 13;
+    int scaleTo_ = 13;
+    WindowState windowState_;
     bool activated_ = false;
     bool busy_ = false;
     bool closePending_ = false;

@@ -16,19 +16,30 @@ constexpr const char* credit = "Dortel GPX, tým Dortel GPX";
 TForm1::TForm1() {
     Form1 = this;
     setCaption("Dortel GPX souborů");
+    setColor(192, 220, 192);
     setClientSize(692, 227);
     Label2.setBounds(200, 9, 134, 13);
     Edit1.setBounds(344, 4, 65, 21);
     Edit1.setText("5000");
+    UpDown1.setBounds(409, 4, 17, 21);
+    UpDown1.setAssociate(&Edit1);
+    UpDown1.setRange(100, 10000);
+    UpDown1.setIncrement(100);
+    UpDown1.setPosition(5000);
     Label3.setBounds(439, 9, 12, 13);
     BitBtn1.setBounds(541, 4, 147, 25);
+    BitBtn1.setGlyph(":/icons/choose.svg", ":/icons/choose-disabled.svg", 18);
     BitBtn1.setVisible(false);
     BitBtn1.OnClick = [this] { BitBtn1Click(); };
     Memo1.setBounds(0, 31, 691, 137);
     ProgressBar1.setBounds(0, 171, 691, 17);
     ProgressBar2.setBounds(0, 190, 692, 17);
     StatusBar1.setBounds(0, 208, 692, 19);
+    StatusBar1.setAlign(TControl::Align::Bottom);
     StatusBar1.setSimpleText(std::string("|  ver : 0.001   |   ") + credit);
+    setFont("MS Sans Serif", 8);
+    setTabOrder({&Edit1, &BitBtn1, &Memo1});
+    setActiveControl(&Edit1);
     Timer1.setInterval(startDelayMs);
     Timer1.setEnabled(false);
     Timer1.OnTimer = [this] { Timer1Timer(); };
@@ -43,7 +54,8 @@ TForm1::~TForm1() {
 
 void TForm1::FormCreate() {
     Memo1.Add("");
-    Memo1.Add(std::string("ver : 0.002 / ") + credit + ", zdrojové kódy a novinky v souboru README");
+    Memo1.Add(std::string("ver : 0.002 / ") + credit +
+              ", zdrojové kódy a novinky v souboru README");
     Memo1.Add("");
     Memo1.Add("je možno spouštět s parametem názvu GPX souboru. Další parametr je považován za "
               "určení velikosti výsledných GPX souborů po rozdělení");

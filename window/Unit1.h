@@ -16,6 +16,7 @@ public:
 
     TLabel Label2{this, "Velikost výsledných souborů"};
     TEdit Edit1{this};
+    TUpDown UpDown1{this};
     TLabel Label3{this, "kb"};
     TBitBtn BitBtn1{this, "&Vyber GPX soubor"};
     TMemo Memo1{this};
