@@ -153,13 +153,17 @@ void TForm::Show() {
         window_->move(area.x() + std::max(0, (area.width() - outer.width()) / 2),
                       area.y() + std::max(0, (area.height() - outer.height()) / 2));
     }
+    // A program the user has just started takes the focus, also where no
+    // window manager hands it out.
     switch (windowState_) {
     case WindowState::Normal:
         window_->show();
+        window_->activateWindow();
         break;
     case WindowState::Maximized:
         window_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         window_->showMaximized();
+        window_->activateWindow();
         break;
     case WindowState::Minimized:
         window_->setAttribute(Qt::WA_ShowWithoutActivating);

@@ -1,0 +1,34 @@
+#!/bin/sh
+# `cmake --install` puts the program, its desktop entry, its metadata and its
+# icons where a Linux desktop looks for them.
+# usage: install.sh BUILD_DIR
+set -eu
+build=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+[ -x "$prefix/bin/dortelgpx" ] || fail "program not installed"
+"$prefix/bin/dortelgpx" --version | grep -qx 'dortelgpx 0.0.0.2' || fail "--version"
+
+entry=$prefix/share/applications/dortelgpx.desktop
+[ -f "$entry" ] || fail "no desktop entry"
+for line in '[Desktop Entry]' 'Type=Application' 'Exec=dortelgpx %f' 'Icon=dortelgpx' \
+    'MimeType=application/gpx+xml;' 'Name[cs]=Dortel GPX' 'X-AppVersion=1.0.0.0' \
+    'X-FileVersion=0.0.0.2'; do
+    grep -qxF "$line" "$entry" || fail "desktop entry lacks $line"
+done
+grep -q '^Comment\[cs\]=Rozdělí' "$entry" || fail "no Czech comment"
+
+[ -f "$prefix/share/metainfo/cz.dortel.dortelgpx.metainfo.xml" ] || fail "no metainfo"
+svg=$prefix/share/icons/hicolor/scalable/apps/dortelgpx.svg
+png=$prefix/share/icons/hicolor/32x32/apps/dortelgpx.png
+grep -q '<svg' "$svg" || fail "no scalable icon"
+# A PNG's width and height are the big-endian words at bytes 16 and 20.
+size=$(od -An -tu1 -j16 -N8 "$png" | tr -s ' ' | sed 's/^ //')
+[ "$size" = "0 0 0 32 0 0 0 32" ] || fail "32x32 icon is $size"
+echo PASS

@@ -1,0 +1,99 @@
+#!/bin/sh
+# End to end: the real program in a real X server (Xvfb, no window manager, so
+# the window has no frame). Started with a file argument, its window shows,
+# the pieces are made and it exits with 0; a screenshot of the window is
+# checked for its size and its money-green background.
+# usage: window.sh PROGRAM
+set -eu
+
+if [ "${1:-}" != --inside ]; then
+    program=$1
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    status=0
+    xvfb-run -a -s "-screen 0 1024x768x24" sh "$0" --inside "$program" "$work" || status=$?
+    exit "$status"
+fi
+
+program=$2
+work=$3
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# About 1.8 MB of waypoints, CR LF line ends: several pieces of 500 KiB.
+awk 'BEGIN {
+    printf "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<gpx version=\"1.1\" creator=\"e2e\">\r\n"
+    printf "<metadata><time>2020-01-01T00:00:00Z</time></metadata>\r\n"
+    for (i = 0; i < 16000; i++)
+        printf "<wpt lat=\"50.%d\" lon=\"14.%d\">\r\n  <name>WPT%d</name>\r\n  <desc>a waypoint of the end-to-end test</desc>\r\n</wpt>\r\n", i, i, i
+    printf "</gpx>\r\n"
+}' >"$work/caches.gpx"
+
+"$program" "$work/caches.gpx" 500 >"$work/out.txt" 2>&1 &
+pid=$!
+
+# The window, by its caption.
+id=
+tries=0
+while [ -z "$id" ]; do
+    tries=$((tries + 1))
+    [ "$tries" -le 100 ] || fail "no window within 10 s"
+    kill -0 "$pid" 2>/dev/null || fail "the program ended before its window showed"
+    id=$(xwininfo -root -tree | awk '/"Dortel GPX souborů"/ { print $1; exit }')
+    [ -n "$id" ] || sleep 0.1
+done
+import -window root "$work/screen.png"
+geometry=$(xwininfo -id "$id" | awk '
+    /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }')
+set -- $geometry
+x=$1 y=$2 w=$3 h=$4
+echo "window $id at $x,$y size ${w}x$h"
+
+# The program ends by itself once the file is split.
+tries=0
+while kill -0 "$pid" 2>/dev/null; do
+    tries=$((tries + 1))
+    [ "$tries" -le 1200 ] || { kill "$pid"; fail "the program did not end within 120 s"; }
+    sleep 0.1
+done
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 0 ] || { cat "$work/out.txt" >&2; fail "exit status $status"; }
+
+# The pieces: at least three, each complete, together the input's waypoints.
+pieces=0
+for piece in "$work"/caches[0-9][0-9][0-9].gpx; do
+    [ -s "$piece" ] || fail "no pieces"
+    pieces=$((pieces + 1))
+    tail -c 8 "$piece" | grep -q '</gpx>' || fail "$piece does not end with </gpx>"
+done
+[ "$pieces" -ge 3 ] || fail "$pieces pieces"
+waypoints=$(cat "$work"/caches[0-9][0-9][0-9].gpx | grep -c '</wpt>')
+[ "$waypoints" -eq 16000 ] || fail "$waypoints waypoints in the pieces, not 16000"
+
+# 692 x 227 at 96 dots per inch; scaled alike in both directions otherwise.
+[ "$w" -ge 692 ] || fail "window width $w"
+[ $((w * 227 - h * 692)) -le 692 ] && [ $((h * 692 - w * 227)) -le 692 ] ||
+    fail "window size ${w}x$h is not 692x227 scaled"
+centre_x=$(((1024 - w) / 2))
+centre_y=$(((768 - h) / 2))
+[ "$x" -eq "$centre_x" ] && [ "$y" -eq "$centre_y" ] || fail "window not centred: $x,$y"
+
+# Money green where only the background shows: left of the size label, and
+# where the (hidden) button would be.
+pixel() {
+    convert "$work/screen.png" -format "%[pixel:p{$1,$2}]" info:
+}
+for point in "$((x + 5)) $((y + 5))" "$((x + w * 100 / 692)) $((y + h * 15 / 227))" \
+    "$((x + w * 600 / 692)) $((y + h * 15 / 227))"; do
+    set -- $point
+    colour=$(pixel "$1" "$2")
+    case "$colour" in
+    "srgb(192,220,192)" | "rgb(192,220,192)") ;;
+    *) fail "pixel $1,$2 is $colour, not money green" ;;
+    esac
+done
+echo "PASS"
