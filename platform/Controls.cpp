@@ -16,6 +16,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -379,14 +381,47 @@ void TOpenDialog::setNextFileName(std::optional<std::string> fileName) {
     nextFileName() = std::move(fileName);
 }
 
+namespace {
+
+// A file name with wildcards lists the files it matches instead of choosing
+// a file of that name.
+class FileOpenDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void setPattern(const QString& pattern) {
+        setNameFilter(pattern);
+        if (auto* name = findChild<QLineEdit*>("fileNameEdit")) {
+            name->setText(pattern);
+        }
+    }
+
+    void accept() override {
+        auto* name = findChild<QLineEdit*>("fileNameEdit");
+        const QString text = name ? name->text() : QString();
+        if (text.contains('*') || text.contains('?')) {
+            setPattern(text);
+            return;
+        }
+        QFileDialog::accept();
+    }
+};
+
+} // namespace
+
 bool TOpenDialog::Execute() {
     std::optional<std::string> chosen;
     if (nextFileName()) {
         chosen = *nextFileName();
         nextFileName().reset();
     } else if (Application && Application->windowed()) {
+        // Qt's dialog keeps its history in the user's settings; this program
+        // keeps none, so the dialog gets a settings folder that goes with it.
+        // (Windows keeps native settings in the registry, out of this reach.)
+        QTemporaryDir settings;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
         QWidget* parent = Application->mainForm() ? Application->mainForm()->window() : nullptr;
-        QFileDialog dialog(parent);
+        FileOpenDialog dialog(parent);
         // Qt's own dialog behaves the same on every system.
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         // One file, which need not exist.
@@ -394,11 +429,16 @@ bool TOpenDialog::Execute() {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setSizeGripEnabled(true);
         dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(InitialDir)));
-        dialog.selectFile(fromUtf8(FileName));
+        const QString name = fromUtf8(FileName);
+        if (name.contains('*') || name.contains('?')) {
+            dialog.setPattern(name);
+        } else {
+            dialog.selectFile(name);
+        }
         if (!DefaultExt.empty()) {
             dialog.setDefaultSuffix(fromUtf8(DefaultExt.substr(DefaultExt[0] == '.' ? 1 : 0)));
         }
-        // No list of file types: a pattern typed as the file name filters.
+        // No list of file types: a pattern as the file name filters.
         for (const char* name : {"fileTypeCombo", "fileTypeLabel"}) {
             if (auto* widget = dialog.findChild<QWidget*>(name)) {
                 widget->hide();

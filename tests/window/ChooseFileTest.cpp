@@ -52,6 +52,12 @@ void answerDialog(QFileDialog* dialog, const QString& file, bool* checked) {
         ASSERT_TRUE(name);
         EXPECT_EQ(name->text(), "*.gpx");
         EXPECT_FALSE(dialog->findChild<QWidget*>("fileTypeCombo")->isVisible());
+        // It lists GPX files; another pattern typed as the name lists others.
+        EXPECT_EQ(dialog->nameFilters(), QStringList{"*.gpx"});
+        name->setText("*.t?t");
+        QTest::keyClick(name, Qt::Key_Return);
+        EXPECT_TRUE(dialog->isVisible()) << "a pattern chooses no file";
+        EXPECT_EQ(dialog->nameFilters(), QStringList{"*.t?t"});
         if (file.isEmpty()) {
             dialog->reject();
         } else {

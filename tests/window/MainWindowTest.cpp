@@ -294,3 +294,34 @@ TEST_F(WindowTest, LogLinesGoAfterTheLastLineWhateverTheUserTyped) {
     EXPECT_EQ(lines.last(), "next line");
     EXPECT_EQ(memo->textCursor().position(), memo->document()->characterCount() - 1);
 }
+
+namespace {
+
+// A form laid out at a 13-pixel line, given a font with a taller line.
+class LargeFontForm : public TForm {
+public:
+    LargeFontForm() {
+        setClientSize(692, 227);
+        Field.setBounds(344, 4, 65, 21);
+        Status.setBounds(0, 208, 692, 19);
+        Status.setAlign(TControl::Align::Bottom);
+        setFont("MS Sans Serif", 14);
+    }
+    TEdit Field{this};
+    TStatusBar Status{this};
+};
+
+} // namespace
+
+TEST_F(WindowTest, LargerFontScalesTheWindowAndEveryControlByItsLineHeight) {
+    LargeFontForm large;
+    const int line = QFontMetrics(large.window()->font()).height();
+    ASSERT_GT(line, 13);
+    EXPECT_EQ(large.window()->size(), QSize(scaledBy(692, line), scaledBy(227, line)));
+    EXPECT_EQ(large.Field.widget()->geometry(), QRect(scaledBy(344, line), scaledBy(4, line),
+                                                      scaledBy(65, line), scaledBy(21, line)));
+    // Docked along the bottom edge across the whole width.
+    const int status = scaledBy(19, line);
+    EXPECT_EQ(large.Status.widget()->geometry(),
+              QRect(0, large.window()->height() - status, large.window()->width(), status));
+}
