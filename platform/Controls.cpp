@@ -6,7 +6,6 @@
 #include "platform/Icons.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -439,8 +438,8 @@ bool TOpenDialog::Execute() {
             dialog.setDefaultSuffix(fromUtf8(DefaultExt.substr(DefaultExt[0] == '.' ? 1 : 0)));
         }
         // No list of file types: a pattern as the file name filters.
-        for (const char* name : {"fileTypeCombo", "fileTypeLabel"}) {
-            if (auto* widget = dialog.findChild<QWidget*>(name)) {
+        for (const char* objectName : {"fileTypeCombo", "fileTypeLabel"}) {
+            if (auto* widget = dialog.findChild<QWidget*>(objectName)) {
                 widget->hide();
             }
         }

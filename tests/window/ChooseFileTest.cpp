@@ -52,6 +52,10 @@ void answerDialog(QFileDialog* dialog, const QString& file, bool* checked) {
         ASSERT_TRUE(name);
         EXPECT_EQ(name->text(), "*.gpx");
         EXPECT_FALSE(dialog->findChild<QWidget*>("fileTypeCombo")->isVisible());
+        // Centred across the window's screen, its top a third of the way down.
+        const QRect area = dialog->parentWidget()->screen()->availableGeometry();
+        EXPECT_NEAR(dialog->x() - area.x(), (area.width() - dialog->width()) / 2, 3);
+        EXPECT_NEAR(dialog->y() - area.y(), (area.height() - dialog->height()) / 3, 3);
         // It lists GPX files; another pattern typed as the name lists others.
         EXPECT_EQ(dialog->nameFilters(), QStringList{"*.gpx"});
         name->setText("*.t?t");
