@@ -9,6 +9,11 @@
 #include <QFile>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 TApplication* Application = nullptr;
 
 TApplication::TApplication(Mode mode, std::vector<std::string> args) : mode_(mode) {
@@ -68,22 +73,60 @@ void TApplication::quitLoop() {
     QCoreApplication::exit(ExitCode);
 }
 
-void TApplication::setPumpInterval(std::chrono::milliseconds interval, int callsPerClockCheck) {
+void TApplication::setPumpInterval(std::chrono::milliseconds interval) {
     pumpInterval_ = interval;
-    callsPerClockCheck_ = callsPerClockCheck;
+}
+
+void TApplication::beginBlockPumping() {
+    blockPumping_ = true;
+    pumpArmed_ = true;
+}
+
+void TApplication::endBlockPumping() {
+    blockPumping_ = false;
+    pumpArmed_ = true;
 }
 
 void TApplication::pumpIfDue() {
-    callsSinceClock_ = 0;
+    pumpArmed_ = !blockPumping_;
     const auto now = std::chrono::steady_clock::now();
     if (now - lastPump_ < pumpInterval_) {
         return;
     }
     lastPump_ = now;
+    if (runTiming_) {
+        runTiming_->longestWait = std::max(runTiming_->longestWait, now - runTiming_->lastPump);
+        runTiming_->lastPump = now;
+        ++runTiming_->pumps;
+    }
     if (mainForm_) {
         mainForm_->syncWidgets();
     }
     QCoreApplication::processEvents();
+}
+
+void TApplication::runStarted() {
+    runTiming_.reset();
+    const char* report = std::getenv("DORTELGPX_REPORT_RUN_TIME");
+    if (report && std::strcmp(report, "1") == 0) {
+        const auto now = std::chrono::steady_clock::now();
+        runTiming_ = std::make_unique<RunTiming>(RunTiming{now, now});
+    }
+}
+
+void TApplication::runEnded() {
+    if (!runTiming_) {
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    const auto longestWait = std::max(runTiming_->longestWait, now - runTiming_->lastPump);
+    using Seconds = std::chrono::duration<double>;
+    using Milliseconds = std::chrono::duration<double, std::milli>;
+    std::fprintf(stderr, "run-time: %.6f s, pumps: %lld, longest wait: %.1f ms\n",
+                 Seconds(now - runTiming_->start).count(),
+                 static_cast<long long>(runTiming_->pumps), Milliseconds(longestWait).count());
+    std::fflush(stderr);
+    runTiming_.reset();
 }
 
 void TApplication::call(const std::function<void()>& handler) {

@@ -51,14 +51,28 @@ public:
 
     // Handles the window events waiting now. Cheap to call often: the events
     // are handled, and the controls' widgets brought up to date, only when
-    // the pump interval has passed since the last time.
+    // the pump interval has passed since the last time. Between
+    // beginBlockPumping() and endBlockPumping() it is a flag check: the clock
+    // is looked at only once after each armPump().
     void ProcessMessages() {
-        if (++callsSinceClock_ >= callsPerClockCheck_) {
+        if (pumpArmed_) {
             pumpIfDue();
         }
     }
+    // Work that pumps once per line of a file it reads in blocks arms the
+    // pump once per block instead of having every call look at the clock.
+    void beginBlockPumping();
+    void armPump() { pumpArmed_ = true; }
+    void endBlockPumping();
     // Tests: how often the pump really pumps.
-    void setPumpInterval(std::chrono::milliseconds interval, int callsPerClockCheck);
+    void setPumpInterval(std::chrono::milliseconds interval);
+
+    // Benchmarks: with DORTELGPX_REPORT_RUN_TIME=1 in the environment, the
+    // time from runStarted() to runEnded() is written to standard error,
+    // with how often the window events were handled meanwhile and the
+    // longest time they waited.
+    void runStarted();
+    void runEnded();
 
     // Calls an event handler; an error escaping it goes to the error report.
     void call(const std::function<void()>& handler);
@@ -81,10 +95,18 @@ private:
     std::unique_ptr<TForm> mainForm_;
     bool terminated_ = false;
     int handlerDepth_ = 0;
-    int callsSinceClock_ = 0;
-    int callsPerClockCheck_ = 32;
+    bool pumpArmed_ = true;
+    bool blockPumping_ = false;
     std::chrono::steady_clock::duration pumpInterval_ = std::chrono::milliseconds(15);
     std::chrono::steady_clock::time_point lastPump_{};
+    // The run being timed for a benchmark, if any.
+    struct RunTiming {
+        std::chrono::steady_clock::time_point start;
+        std::chrono::steady_clock::time_point lastPump;
+        std::chrono::steady_clock::duration longestWait{};
+        int64_t pumps = 0;
+    };
+    std::unique_ptr<RunTiming> runTiming_;
 };
 
 extern TApplication* Application;

@@ -10,7 +10,9 @@
 
 namespace {
 
-constexpr size_t outputBufferSize = 1 << 20;
+// Small enough to stay in the processor's cache while the system copies it
+// into the file, large enough to need few system calls.
+constexpr size_t outputBufferSize = 1 << 18;
 
 std::string reasonOf(const std::error_code& ec) {
     return SystemReason(ec.value());
@@ -109,11 +111,6 @@ void OutputTextFile::create(const std::string& path) {
         throw EInOutError("Soubor nelze vytvořit", path, SystemReason(errno));
     }
     std::setvbuf(file_, nullptr, _IONBF, 0);
-}
-
-void OutputTextFile::writeLine(const char* text, size_t n) {
-    write(text, n);
-    write("\r\n", 2);
 }
 
 void OutputTextFile::write(const char* bytes, size_t n) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,18 @@ public:
     ~OutputTextFile();
 
     void create(const std::string& path);
-    void writeLine(const char* text, size_t n);
+    void writeLine(const char* text, size_t n) {
+        if (used_ + n + 2 <= buffer_.size()) {
+            char* to = buffer_.data() + used_;
+            std::memcpy(to, text, n);
+            to[n] = '\r';
+            to[n + 1] = '\n';
+            used_ += n + 2;
+        } else {
+            write(text, n);
+            write("\r\n", 2);
+        }
+    }
     void writeLine(const std::string& text) { writeLine(text.data(), text.size()); }
     // Bytes as they are, without a line end.
     void write(const char* bytes, size_t n);

@@ -37,6 +37,34 @@ bool startsWaypoint(std::string_view line) {
     return false;
 }
 
+// The length of the longest start of the bytes in which every CR is followed
+// by an LF and every LF preceded by a CR (a CR last is let through: only its
+// LF can tell). Checked 64 bytes at a time, which compilers vectorise.
+size_t crLfOnlyPrefix(const char* bytes, size_t n) {
+    if (n == 0 || bytes[0] == '\n') {
+        return 0;
+    }
+    constexpr size_t chunk = 64;
+    size_t at = 0;
+    // Pairs (at + k, at + k + 1) with both bytes inside the n.
+    while (at + chunk < n) {
+        unsigned char mismatch = 0;
+        for (size_t k = 0; k < chunk; ++k) {
+            mismatch |= (bytes[at + k] == '\r') ^ (bytes[at + k + 1] == '\n');
+        }
+        if (mismatch) {
+            break;
+        }
+        at += chunk;
+    }
+    for (; at + 1 < n; ++at) {
+        if ((bytes[at] == '\r') != (bytes[at + 1] == '\n')) {
+            return at;
+        }
+    }
+    return n;
+}
+
 // One split of one input: the state lives as long as the run.
 class SplitRun {
 public:
@@ -52,6 +80,9 @@ private:
     bool setUp();
     void copy();
     void scan(const char* block, size_t n);
+    size_t copyCrLfLines(const char* block, size_t at, size_t n);
+    size_t copyLfLines(const char* block, size_t at, size_t end);
+    void counted(int64_t bytes);
     void line(const char* text, size_t n);
     void nextPiece();
     void finish();
@@ -80,6 +111,7 @@ bool SplitRun::setUp() {
     f.ProgressBar2.setMin(0);
     f.ProgressBar1.setPosition(0);
     f.ProgressBar2.setPosition(0);
+    Application->runStarted();
     log("Zvolen soubor : " + PathToText(path));
     pump();
     fileSize = f.fsize(path);
@@ -123,8 +155,14 @@ bool SplitRun::setUp() {
 }
 
 void SplitRun::copy() {
+    // The scan pumps twice a line: the clock is looked at once a block.
+    struct BlockPumping {
+        BlockPumping() { Application->beginBlockPumping(); }
+        ~BlockPumping() { Application->endBlockPumping(); }
+    } blockPumping;
     std::vector<char> buffer(readBufferSize);
     while (const size_t n = input.read(buffer.data(), buffer.size())) {
+        Application->armPump();
         scan(buffer.data(), n);
     }
     // Bytes after the last line end make a last line of their own, so an
@@ -158,7 +196,23 @@ void SplitRun::scan(const char* block, size_t n) {
         return next;
     };
     while (at < n) {
-        const size_t end = std::min(find(nextCR, crKnown, '\r'), find(nextLF, lfKnown, '\n'));
+        const size_t cr = find(nextCR, crKnown, '\r');
+        const size_t lf = find(nextLF, lfKnown, '\n');
+        if (pending.empty() && headerComplete && inPiece < limit) {
+            // Lines that can neither end the piece nor belong to the header
+            // need no look at each: they are copied many at a time.
+            size_t copied = at;
+            if (lf == cr + 1) {
+                copied = copyCrLfLines(block, at, n);
+            } else if (lf < cr) {
+                copied = copyLfLines(block, at, cr);
+            }
+            if (copied > at) {
+                at = copied;
+                continue;
+            }
+        }
+        const size_t end = std::min(cr, lf);
         if (end == n) {
             pending.append(block + at, n - at);
             return;
@@ -179,6 +233,51 @@ void SplitRun::scan(const char* block, size_t n) {
             }
         }
     }
+}
+
+// Copies the whole lines from at on that end in CR LF and keep the piece
+// below its limit straight from the block: each is written as it stands and
+// counted with its own length. Returns where the copy stopped.
+size_t SplitRun::copyCrLfLines(const char* block, size_t at, size_t n) {
+    const auto room = static_cast<uint64_t>(limit - inPiece - 1);
+    const size_t span =
+        crLfOnlyPrefix(block + at, static_cast<size_t>(std::min<uint64_t>(room, n - at)));
+    const size_t lastLF = std::string_view(block + at, span).rfind('\n');
+    if (lastLF == std::string_view::npos) {
+        return at;
+    }
+    const size_t end = at + lastLF + 1;
+    piece.write(block + at, end - at);
+    counted(static_cast<int64_t>(end - at));
+    return end;
+}
+
+// Copies the lines from at on that end in a lone LF before end (where no CR
+// is) and keep the piece below its limit, each ended with CR LF. Returns
+// where the copy stopped.
+size_t SplitRun::copyLfLines(const char* block, size_t at, size_t end) {
+    const int64_t room = limit - inPiece;
+    int64_t copied = 0;
+    while (const void* hit = std::memchr(block + at, '\n', end - at)) {
+        const size_t n = static_cast<size_t>(static_cast<const char*>(hit) - block) - at;
+        if (copied + static_cast<int64_t>(n) + 2 >= room) {
+            break;
+        }
+        piece.writeLine(block + at, n);
+        copied += static_cast<int64_t>(n) + 2;
+        at += n + 1;
+    }
+    counted(copied);
+    return at;
+}
+
+// Lines of these counted bytes were copied: the totals and bars follow.
+void SplitRun::counted(int64_t bytes) {
+    total += bytes;
+    f.ProgressBar1.setPosition(total);
+    inPiece += bytes;
+    f.ProgressBar2.setPosition(inPiece);
+    pump();
 }
 
 void SplitRun::line(const char* text, size_t n) {
@@ -234,6 +333,7 @@ void SplitRun::finish() {
     log("Soubor : " + PathToText(f.dejnazev(path, index)) + " vytvořen ...");
     log("");
     log("Hotovo ...");
+    Application->runEnded();
     f.StatusBar1.setSimpleText("Hotovo ... ");
 }
 
