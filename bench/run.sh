@@ -1,0 +1,185 @@
+#!/usr/bin/env bash
+# Times the program against cat, cp, GNU split and xml_split on synthetic
+# geocaching exports, in one run with the commands alternating over several
+# rounds, and prints medians, ratios and peak memory as Markdown tables.
+#
+# usage: bench/run.sh [--rounds N] [--size-mb N] [--xml-split-mb N] [--previous PROGRAM]
+#   --rounds N         rounds of every command (default 5, at least 5 for figures to quote)
+#   --size-mb N        size of the large inputs, one with CR LF and one with LF (default 200)
+#   --xml-split-mb N   size of the input given to xml_split, which is very slow (default 20)
+#   --previous PROGRAM also times another build of the program (an earlier version)
+#
+# The inputs are made by bench/gengpx.py in a temporary folder, removed at the
+# end. The release program is built into build-release/. Run as root, the
+# script installs the Debian packages it needs.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+rounds=5
+size_mb=200
+xml_split_mb=20
+previous=
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --rounds) rounds=$2; shift 2 ;;
+    --size-mb) size_mb=$2; shift 2 ;;
+    --xml-split-mb) xml_split_mb=$2; shift 2 ;;
+    --previous) previous=$(realpath "$2"); shift 2 ;;
+    *) sed -n '2,15s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
+    esac
+done
+
+# Everything runs inside one virtual X server with a window manager, so the
+# window runs are real windows that get the focus as on a desktop; the console
+# runs ask for no window with QT_QPA_PLATFORM=offscreen.
+if [ -z "${DORTELGPX_BENCH_INNER:-}" ]; then
+    . "$root/scripts/deps.sh"
+    need_packages "${BUILD_PACKAGES[@]}" python3 time xml-twig-tools xvfb xauth openbox
+    cmake -S "$root" -B "$root/build-release" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+        >/dev/null
+    cmake --build "$root/build-release" -j "$(nproc)" >/dev/null
+    args=(--rounds "$rounds" --size-mb "$size_mb" --xml-split-mb "$xml_split_mb")
+    [ -n "$previous" ] && args+=(--previous "$previous")
+    exec env DORTELGPX_BENCH_INNER=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "${args[@]}"
+fi
+
+program=$root/build-release/dortelgpx
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/dortelgpx-bench.XXXXXX")
+openbox >/dev/null 2>&1 &
+wm=$!
+trap 'kill "$wm" 2>/dev/null; rm -rf "$tmp"' EXIT
+need_kb=$(( (size_mb * 2 + size_mb + xml_split_mb * 2 + 100) * 1024 ))
+free_kb=$(df -Pk "$tmp" | awk 'NR == 2 { print $4 }')
+if [ "$free_kb" -lt "$need_kb" ]; then
+    echo "Not enough free space in $tmp: $((free_kb / 1024)) MB, need $((need_kb / 1024)) MB." >&2
+    exit 1
+fi
+
+echo "Generating inputs..." >&2
+python3 "$root/bench/gengpx.py" "$tmp/crlf.gpx" "${size_mb}M" --crlf --seed 1
+python3 "$root/bench/gengpx.py" "$tmp/lf.gpx" "${size_mb}M" --lf --seed 2
+python3 "$root/bench/gengpx.py" "$tmp/small.gpx" 2M --crlf --seed 3
+python3 "$root/bench/gengpx.py" "$tmp/xml.gpx" "${xml_split_mb}M" --crlf --seed 4
+mkdir "$tmp/out"
+results=$tmp/results
+
+# measure CASE COMMAND...: runs the command once in $tmp/out (standard output
+# thrown away) and records its wall-clock time, peak memory and, when the
+# program reports it, the time of the split run itself.
+measure() {
+    local name=$1
+    shift
+    local start end
+    start=$(date +%s%N)
+    if ! (cd "$tmp/out" && /usr/bin/time -f "%M" -o "$tmp/memory" "$@" >/dev/null 2>"$tmp/err"); then
+        echo "Failed: $name: $*" >&2
+        cat "$tmp/err" >&2
+        exit 1
+    fi
+    end=$(date +%s%N)
+    local run="-" pumps="-" wait="-"
+    if grep -q '^run-time:' "$tmp/err"; then
+        read -r run pumps wait < <(sed -n 's/^run-time: \([0-9.]*\) s, pumps: \([0-9]*\), longest wait: \([0-9.]*\) ms$/\1 \2 \3/p' "$tmp/err")
+    fi
+    echo "$name $(( (end - start) / 1000 )) $(tail -n 1 "$tmp/memory") $run $pumps $wait" >>"$results"
+    find "$tmp/out" -mindepth 1 -delete
+}
+
+# ours CASE PROGRAM MODE INPUT SIZE_KIB: the program splits a link to the
+# input, so its pieces land in $tmp/out.
+ours() {
+    local name=$1 prog=$2 mode=$3 input=$4 size=$5
+    ln "$input" "$tmp/out/in.gpx"
+    if [ "$mode" = console ]; then
+        measure "$name" env QT_QPA_PLATFORM=offscreen DORTELGPX_REPORT_RUN_TIME=1 "$prog" in.gpx "$size"
+    else
+        measure "$name" env DORTELGPX_REPORT_RUN_TIME=1 "$prog" in.gpx "$size"
+    fi
+}
+
+for round in $(seq "$rounds"); do
+    echo "Round $round of $rounds..." >&2
+    for kind in crlf lf; do
+        input=$tmp/$kind.gpx
+        measure "$kind:cat" cat "$input"
+        measure "$kind:cp" cp "$input" copy.gpx
+        measure "$kind:split" split -C 5000K "$input" piece
+        ours "$kind:console" "$program" console "$input" 5000
+        ours "$kind:window" "$program" window "$input" 5000
+        if [ -n "$previous" ]; then
+            ours "$kind:previous-console" "$previous" console "$input" 5000
+            ours "$kind:previous-window" "$previous" window "$input" 5000
+        fi
+    done
+    ours "small:console" "$program" console "$tmp/small.gpx" 500
+    ours "small:window" "$program" window "$tmp/small.gpx" 500
+    if [ -n "$previous" ]; then
+        ours "small:previous-console" "$previous" console "$tmp/small.gpx" 500
+        ours "small:previous-window" "$previous" window "$tmp/small.gpx" 500
+    fi
+    measure "start-up:console" env QT_QPA_PLATFORM=offscreen "$program" --version
+    measure "xml:xml_split" xml_split -s 5000K -b piece "$tmp/xml.gpx"
+    ours "xml:console" "$program" console "$tmp/xml.gpx" 5000
+done
+
+# The tables: medians over the rounds.
+awk -v size="$size_mb" -v xml="$xml_split_mb" -v rounds="$rounds" '
+function median(list,    n, a, i, j, t) {
+    n = split(list, a, " ")
+    for (i = 2; i <= n; i++) { t = a[i]; for (j = i - 1; j >= 1 && a[j] + 0 > t + 0; j--) a[j + 1] = a[j]; a[j + 1] = t }
+    return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+}
+function has(c) { return (c in wall) }
+{
+    c = $1
+    wall[c] = wall[c] " " $2 / 1e6; memory[c] = memory[c] " " $3 / 1024
+    if ($4 != "-") { run[c] = run[c] " " $4; pumps[c] = pumps[c] " " $5; waits[c] = waits[c] " " $6 }
+}
+function row(label, c, ref, runref,    w, r) {
+    if (!has(c)) return
+    w = median(wall[c])
+    printf "| %s | %.3f | %s | %s | %s | %.1f |\n", label, w,
+        (ref != "" && has(ref)) ? sprintf("%.2f ×", w / median(wall[ref])) : "",
+        (c in run) ? sprintf("%.3f", median(run[c])) : "",
+        (c in run && runref != "" && (runref in run)) ? sprintf("%.2f ×", median(run[c]) / median(run[runref])) : "",
+        median(memory[c])
+}
+END {
+    for (k = 1; k <= 2; k++) {
+        kind = k == 1 ? "crlf" : "lf"
+        printf "\n%d MB input, %s line ends (medians of %d rounds)\n\n", size, k == 1 ? "CR LF" : "LF", rounds
+        print "| command | wall s | ÷ split -C | run s | run ÷ console run | peak MB |"
+        print "|---|---:|---:|---:|---:|---:|"
+        row("cat FILE >/dev/null", kind ":cat", kind ":split")
+        row("cp", kind ":cp", kind ":split")
+        row("split -C 5000K", kind ":split", kind ":split")
+        row("dortelgpx, console", kind ":console", kind ":split", kind ":console")
+        row("dortelgpx, window (Xvfb)", kind ":window", "", kind ":console")
+        row("previous dortelgpx, console", kind ":previous-console", kind ":split")
+        row("previous dortelgpx, window (Xvfb)", kind ":previous-window", "")
+    }
+    printf "\n2 MB input, CR LF, pieces of 500 KiB (medians of %d rounds)\n\n", rounds
+    print "| command | wall s | | run s | run ÷ console run | peak MB |"
+    print "|---|---:|---:|---:|---:|---:|"
+    row("dortelgpx, console", "small:console", "", "small:console")
+    row("dortelgpx, window (Xvfb)", "small:window", "", "small:console")
+    row("previous dortelgpx, console", "small:previous-console", "")
+    row("previous dortelgpx, window (Xvfb)", "small:previous-window", "")
+    row("dortelgpx --version (start-up alone)", "start-up:console", "")
+    printf "\n%d MB input, CR LF: xml_split is too slow for the %d MB one (medians of %d rounds)\n\n", xml, size, rounds
+    print "| command | wall s | ÷ dortelgpx, console | run s | | peak MB |"
+    print "|---|---:|---:|---:|---:|---:|"
+    row("xml_split -s 5000K", "xml:xml_split", "xml:console")
+    row("dortelgpx, console", "xml:console", "xml:console")
+    printf "\nPeak memory, %d MB run minus 2 MB run: console %+.1f MB, window %+.1f MB\n",
+        size, median(memory["crlf:console"]) - median(memory["small:console"]),
+        median(memory["crlf:window"]) - median(memory["small:window"])
+    printf "Window runs, %d MB CR LF: pumps %s, longest wait between pumps %s ms (medians)\n",
+        size, median(pumps["crlf:window"]), median(waits["crlf:window"])
+}' "$results"
+
+echo
+echo "Machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(nproc) cores," \
+    "$(. /etc/os-release && echo "$PRETTY_NAME"), load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "Wall times are of whole processes, started through /usr/bin/time; \"run s\" is the" \
+    "split run alone as the program reports it (first log line to \"Hotovo ...\")."
