@@ -166,7 +166,7 @@ END {
     row("previous dortelgpx, console", "small:previous-console", "")
     row("previous dortelgpx, window (Xvfb)", "small:previous-window", "")
     row("dortelgpx --version (start-up alone)", "start-up:console", "")
-    printf "\n%d MB input, CR LF: xml_split is too slow for the %d MB one (medians of %d rounds)\n\n", xml, size, rounds
+    printf "\n%d MB input, CR LF, as xml_split takes too long on the %d MB ones (medians of %d rounds)\n\n", xml, size, rounds
     print "| command | wall s | ÷ dortelgpx, console | run s | | peak MB |"
     print "|---|---:|---:|---:|---:|---:|"
     row("xml_split -s 5000K", "xml:xml_split", "xml:console")
@@ -174,8 +174,13 @@ END {
     printf "\nPeak memory, %d MB run minus 2 MB run: console %+.1f MB, window %+.1f MB\n",
         size, median(memory["crlf:console"]) - median(memory["small:console"]),
         median(memory["crlf:window"]) - median(memory["small:window"])
-    printf "Window runs, %d MB CR LF: pumps %s, longest wait between pumps %s ms (medians)\n",
-        size, median(pumps["crlf:window"]), median(waits["crlf:window"])
+    for (k = 1; k <= 2; k++) {
+        c = (k == 1 ? "crlf" : "lf") ":window"
+        n = split(waits[c], a, " "); longest = 0
+        for (i = 1; i <= n; i++) if (a[i] + 0 > longest) longest = a[i] + 0
+        printf "Window runs, %d MB %s: window events handled %s times a run, longest wait %s ms (medians), %.1f ms at most\n",
+            size, k == 1 ? "CR LF" : "LF", median(pumps[c]), median(waits[c]), longest
+    }
 }' "$results"
 
 echo
