@@ -138,7 +138,7 @@ TEST_F(WindowTest, SecondRunIsRefusedWhileOneIsInProgress) {
     showAndActivate();
     form->Timer1Timer();
     form->Edit1.setText("4");
-    app->setPumpInterval(std::chrono::milliseconds(0), 1);
+    app->setPumpInterval(std::chrono::milliseconds(0));
     TOpenDialog::setNextFileName(first);
     bool clickedDuringRun = false;
     duringRun([&] {
@@ -174,7 +174,7 @@ TEST_P(CloseDuringRunTest, RunFinishesAndThenTheProgramEnds) {
         start({input, "4"});
     }
     showAndActivate();
-    app->setPumpInterval(std::chrono::milliseconds(0), 1);
+    app->setPumpInterval(std::chrono::milliseconds(0));
     bool closedDuringRun = false;
     duringRun([&] {
         EXPECT_FALSE(window()->close()) << "the window stays up";
