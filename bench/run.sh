@@ -79,7 +79,7 @@ measure() {
     end=$(date +%s%N)
     local run="-" pumps="-" wait="-"
     if grep -q '^run-time:' "$tmp/err"; then
-        read -r run pumps wait < <(sed -n 's/^run-time: \([0-9.]*\) s, pumps: \([0-9]*\), longest wait: \([0-9.]*\) ms$/\1 \2 \3/p' "$tmp/err")
+        read -r run pumps wait < <(sed -n 's/^run-time: \([0-9.]*\) s, pumps: \([0-9]*\), longest wait: \([0-9.]*\) ms.*/\1 \2 \3/p' "$tmp/err")
     fi
     echo "$name $(( (end - start) / 1000 )) $(tail -n 1 "$tmp/memory") $run $pumps $wait" >>"$results"
     find "$tmp/out" -mindepth 1 -delete

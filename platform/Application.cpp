@@ -103,6 +103,9 @@ void TApplication::pumpIfDue() {
         mainForm_->syncWidgets();
     }
     QCoreApplication::processEvents();
+    if (runTiming_) {
+        runTiming_->pumping += std::chrono::steady_clock::now() - now;
+    }
 }
 
 void TApplication::runStarted() {
@@ -122,9 +125,10 @@ void TApplication::runEnded() {
     const auto longestWait = std::max(runTiming_->longestWait, now - runTiming_->lastPump);
     using Seconds = std::chrono::duration<double>;
     using Milliseconds = std::chrono::duration<double, std::milli>;
-    std::fprintf(stderr, "run-time: %.6f s, pumps: %lld, longest wait: %.1f ms\n",
+    std::fprintf(stderr, "run-time: %.6f s, pumps: %lld, longest wait: %.1f ms, pumping: %.1f ms\n",
                  Seconds(now - runTiming_->start).count(),
-                 static_cast<long long>(runTiming_->pumps), Milliseconds(longestWait).count());
+                 static_cast<long long>(runTiming_->pumps), Milliseconds(longestWait).count(),
+                 Milliseconds(runTiming_->pumping).count());
     std::fflush(stderr);
     runTiming_.reset();
 }

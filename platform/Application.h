@@ -69,8 +69,8 @@ public:
 
     // Benchmarks: with DORTELGPX_REPORT_RUN_TIME=1 in the environment, the
     // time from runStarted() to runEnded() is written to standard error,
-    // with how often the window events were handled meanwhile and the
-    // longest time they waited.
+    // with how often the window events were handled meanwhile, the longest
+    // time they waited and the time spent handling them.
     void runStarted();
     void runEnded();
 
@@ -97,13 +97,16 @@ private:
     int handlerDepth_ = 0;
     bool pumpArmed_ = true;
     bool blockPumping_ = false;
-    std::chrono::steady_clock::duration pumpInterval_ = std::chrono::milliseconds(15);
+    // Each handling repaints what changed, which costs a few milliseconds in a
+    // window: 40 times a second keeps the window alive and the run fast.
+    std::chrono::steady_clock::duration pumpInterval_ = std::chrono::milliseconds(25);
     std::chrono::steady_clock::time_point lastPump_{};
     // The run being timed for a benchmark, if any.
     struct RunTiming {
         std::chrono::steady_clock::time_point start;
         std::chrono::steady_clock::time_point lastPump;
         std::chrono::steady_clock::duration longestWait{};
+        std::chrono::steady_clock::duration pumping{};
         int64_t pumps = 0;
     };
     std::unique_ptr<RunTiming> runTiming_;
