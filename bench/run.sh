@@ -44,7 +44,7 @@ if [ -z "${DORTELGPX_BENCH_INNER:-}" ]; then
 fi
 
 program=$root/build-release/dortelgpx
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/dortelgpx-bench.XXXXXX")
+tmp=$(mktemp -d -t dortelgpx-bench.XXXXXX)
 openbox >/dev/null 2>&1 &
 wm=$!
 trap 'kill "$wm" 2>/dev/null; rm -rf "$tmp"' EXIT
