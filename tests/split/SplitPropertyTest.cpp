@@ -1,0 +1,347 @@
+// The split over thousands of generated inputs: every piece set must give back
+// the input's lines exactly, with the pieces cut and opened as they should.
+//
+// The cases are seeded: DORTELGPX_PROPERTY_SEED sets the first case's seed
+// (each further case takes the next number), DORTELGPX_PROPERTY_CASES the
+// number of cases. A failure names the case's seed; that seed with one case
+// repeats it.
+
+#include "support/SplitProperty.h"
+#include "support/TestSupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <set>
+
+namespace {
+
+constexpr size_t readBlock = 65536;
+constexpr uint64_t defaultSeed = 20240307;
+constexpr int defaultCases = 3000;
+
+uint64_t envNumber(const char* name, uint64_t fallback) {
+    const char* text = std::getenv(name);
+    return text && *text ? std::strtoull(text, nullptr, 0) : fallback;
+}
+
+// Builds one GPX-like input from a seed: line ends of every style, headers
+// with and without a time element, waypoints on one line or many, NUL bytes,
+// lines longer than a read block, CR LF pairs across a block boundary.
+class InputMaker {
+public:
+    explicit InputMaker(uint64_t seed) : rng_(seed) {}
+
+    std::string make() {
+        out_.clear();
+        style_ = below(5);
+        longLines_ = chance(0.05);
+        if (chance(0.08)) {
+            noise();
+        } else {
+            gpx();
+        }
+        return out_;
+    }
+
+    // A limit in KiB: mostly small, so that an input gives many pieces, now
+    // and then as large as the input or larger, so that it gives none.
+    int limitKiB(size_t inputSize) {
+        const size_t kib = inputSize / 1024;
+        if (chance(0.7)) {
+            return 1 + static_cast<int>(below(4));
+        }
+        return 1 + static_cast<int>(below(kib + 3));
+    }
+
+private:
+    size_t below(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng_); }
+    bool chance(double p) { return std::bernoulli_distribution(p)(rng_); }
+
+    std::string end() {
+        static const char* const ends[] = {"\r\n", "\n", "\r", "\r\r\n"};
+        return ends[style_ < 4 ? style_ : below(4)];
+    }
+    void line(const std::string& text) { out_ += text + end(); }
+
+    std::string text(size_t n) {
+        static const std::string letters = "abcdefghijklmnopqrstuvwxyz ABC<>=\"/.:0123456789";
+        std::string s;
+        while (s.size() < n) {
+            const size_t pick = below(100);
+            if (pick == 0) {
+                s += '\0';
+            } else if (pick == 1) {
+                s += "\xc5\xbe"; // a UTF-8 letter
+            } else if (pick == 2) {
+                s += static_cast<char>(below(256)); // any byte, line ends included
+            } else {
+                s += letters[below(letters.size())];
+            }
+        }
+        return s;
+    }
+
+    std::string timeValue(size_t n) {
+        static const std::string full = "2011-09-03T08:59:26.4810513Z+01:00-0123456789abcdef";
+        return full.substr(0, std::min(n, full.size())) +
+               std::string(n > full.size() ? n - full.size() : 0, '9');
+    }
+
+    void header() {
+        if (chance(0.1)) {
+            return; // the first line is a waypoint
+        }
+        if (chance(0.8)) {
+            line("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+        }
+        if (chance(0.5)) {
+            line("<gpx version=\"1.0\" creator=\"test\" "
+                 "xmlns=\"http://www.topografix.com/GPX/1/0\">");
+        } else {
+            line("<gpx");
+            line("  version=\"1.0\"");
+            line("  creator=\"test\">");
+        }
+        line("<name>" + text(below(40)) + "</name>");
+        switch (below(7)) {
+        case 0: // no time element
+            break;
+        case 1: // a value of any length, closed
+        case 2:
+            line("<time>" + timeValue(below(40)) + "</time>");
+            break;
+        case 3: // never closed
+            line("<time>" + timeValue(below(40)));
+            break;
+        case 4: // the value on the next line
+            line("<time>");
+            line(timeValue(below(30)) + "</time>");
+            break;
+        case 5: // two of them
+            line("<time>" + timeValue(below(30)) + "</time><time>" + timeValue(below(30)) +
+                 "</time>");
+            break;
+        case 6: // at the very end of the header, few bytes after it
+            line("<bounds/>");
+            out_ += "<time>" + timeValue(below(6)) + end();
+            return;
+        }
+        if (chance(0.5)) {
+            line("<desc>" + text(below(200)) + "</desc>");
+        }
+    }
+
+    std::string wptStart() {
+        static const char* const starts[] = {
+            "<wpt lat=\"49.1\" lon=\"16.6\">", "<wpt lon=\"16.6\" lat=\"49.1\">",
+            "<wpt\tlat=\"49.1\" lon=\"16.6\">", "<wpt xmlns=\"x\" lat=\"1\" lon=\"2\">",
+            "<wpt  lat=\"1\" lon=\"2\">"};
+        return starts[below(5)];
+    }
+
+    void waypoint() {
+        switch (below(6)) {
+        case 0: // on one line
+            line(wptStart() + "<name>" + text(below(30)) + "</name></wpt>");
+            return;
+        case 1: // the start tag alone, attributes on the next line
+            line("<wpt");
+            line("lat=\"1\" lon=\"2\">");
+            break;
+        default:
+            line(wptStart());
+        }
+        line("<name>" + text(below(20)) + "</name>");
+        if (longLines_ && chance(0.1)) {
+            line("<desc>" + text(readBlock + below(2 * readBlock)) + "</desc>");
+        } else if (chance(0.5)) {
+            line("<desc>" + text(below(400)) + "</desc>");
+        }
+        if (chance(0.05)) {
+            line("<cmt>ab" + std::string(1, '\0') + "</wpt></cmt>"); // after a NUL: no end
+        }
+        if (chance(0.1)) {
+            out_ += "</wpt>" + wptStart() + end(); // an end and a start on one line
+            line("<name>x</name>");
+        }
+        line("</wpt>");
+    }
+
+    // A line whose end puts a CR on the last byte of the first read block,
+    // its LF (or CR LF) on the first bytes of the next.
+    void acrossBlocks() {
+        const size_t crAt = readBlock - 1 - (chance(0.5) ? 0 : 1);
+        if (out_.size() + 6 > crAt) {
+            return;
+        }
+        const std::string lineEnd =
+            crAt == readBlock - 1 ? (chance(0.5) ? "\r\n" : "\r\r\n") : "\r\r\n";
+        const size_t fill = crAt - out_.size();
+        out_ += fill >= 13 ? "<desc>" + std::string(fill - 13, 'y') + "</desc>"
+                           : std::string(fill, 'y');
+        out_ += lineEnd;
+    }
+
+    void gpx() {
+        header();
+        if (chance(0.15)) {
+            while (out_.size() < readBlock - 2000) {
+                waypoint();
+            }
+            acrossBlocks();
+        }
+        const size_t count = 1 + below(40);
+        for (size_t i = 0; i < count; ++i) {
+            waypoint();
+        }
+        if (chance(0.3)) {
+            line("");
+        }
+        out_ += "</gpx>";
+        if (chance(0.7)) {
+            out_ += end();
+        }
+    }
+
+    // Pieces of tags, line ends and NUL bytes in any order.
+    void noise() {
+        static const char* const bits[] = {"<wpt ",      "<wpt",  "</wpt>",    "<time>", "</time>",
+                                           "\r",         "\n",    "\r\n",      "\t",     "x",
+                                           "2024-03-07", "<gpx>", "abcdefghij"};
+        const size_t n = 1000 + below(6000);
+        while (out_.size() < n) {
+            const size_t pick = below(14);
+            if (pick == 13) {
+                out_ += '\0';
+            } else {
+                out_ += bits[pick];
+            }
+        }
+    }
+
+    std::mt19937_64 rng_;
+    std::string out_;
+    size_t style_ = 0;
+    bool longLines_ = false;
+};
+
+class SplitPropertyTest : public FormTest {
+protected:
+    // Splits input with the limit; returns "" or what is wrong.
+    std::string splitAndCheck(const std::string& input, int kib) {
+        namespace fs = std::filesystem;
+        const std::string folder = path("case");
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        const std::string in = folder + "/in.gpx";
+        writeFile(in, input);
+        form->Edit1.setText(std::to_string(kib));
+        try {
+            form->delicka(in);
+        } catch (const std::exception& e) {
+            return std::string("the run raised: ") + e.what();
+        }
+        std::vector<std::string> pieces;
+        std::set<std::string> expectedNames{"in.gpx"};
+        while (true) {
+            char name[32];
+            std::snprintf(name, sizeof name, "in%03zu.gpx", pieces.size());
+            if (!fileExists(folder + "/" + name)) {
+                break;
+            }
+            expectedNames.insert(name);
+            pieces.push_back(readFile(folder + "/" + name));
+        }
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            names.insert(entry.path().filename().string());
+        }
+        if (names != expectedNames) {
+            return "the folder holds files other than the input and its numbered pieces";
+        }
+        if (readFile(in) != input) {
+            return "the input was changed";
+        }
+        return checkPieces(input, int64_t{kib} * 1024, fixedStamp, pieces);
+    }
+};
+
+TEST_F(SplitPropertyTest, PiecesGiveBackTheInputLinesCutAtWaypointEnds) {
+    const uint64_t firstSeed = envNumber("DORTELGPX_PROPERTY_SEED", defaultSeed);
+    const uint64_t cases = envNumber("DORTELGPX_PROPERTY_CASES", defaultCases);
+    for (uint64_t i = 0; i < cases; ++i) {
+        const uint64_t seed = firstSeed + i;
+        InputMaker maker(seed);
+        const std::string input = maker.make();
+        const int kib = maker.limitKiB(input.size());
+        const std::string fault = splitAndCheck(input, kib);
+        ASSERT_EQ(fault, "") << "case seed " << seed
+                             << " (repeat it with DORTELGPX_PROPERTY_SEED=" << seed
+                             << " DORTELGPX_PROPERTY_CASES=1), " << input.size() << " bytes, limit "
+                             << kib << " KiB, input " << shown(input, 300);
+    }
+}
+
+// The oracle itself must see the faults it is there to catch, or a passing
+// run above means nothing.
+TEST(SplitPropertyOracleTest, SeesLostInventedAndMisplacedBytes) {
+    const std::string stamp = fixedStamp;
+    std::string input = "<gpx>\r\n<time>2020</time>\r\n";
+    for (int i = 0; i < 12; ++i) {
+        input += "<wpt lat=\"1\" lon=\"2\">\r\n<name>" + std::string(200, 'a' + i) +
+                 "</name>\r\n</wpt>\r\n";
+    }
+    input += "</gpx>";
+    const std::vector<std::string> lines = inputLines(input);
+    // Pieces of 1 KiB, built by hand from the lines: a piece changes after the
+    // "</wpt>" line that brings it to 1024 counted bytes.
+    const std::string header = "<gpx>\r\n<time>" + stamp + "</time>";
+    std::vector<std::string> good(1);
+    int64_t counted = 0;
+    for (const auto& line : lines) {
+        good.back() += line + "\r\n";
+        counted += static_cast<int64_t>(line.size()) + 2;
+        if (counted >= 1024 && line == "</wpt>") {
+            good.back() += "\r\n</gpx>\r\n";
+            good.push_back(header + "\r\n");
+            counted = 0;
+        }
+    }
+    ASSERT_GT(good.size(), 2u);
+    EXPECT_EQ(checkPieces(input, 1024, stamp, good), "");
+
+    auto lost = good;
+    lost[1].erase(lost[1].find("<name>"), 1);
+    auto invented = good;
+    invented.back().insert(invented.back().size() - 2, "x");
+    auto unrefreshed = good;
+    unrefreshed[1].replace(unrefreshed[1].find(stamp), stamp.size(), "2020");
+    auto merged = good;
+    merged[0].erase(merged[0].size() - 10);
+    merged[0] += merged[1].substr(header.size() + 2);
+    merged.erase(merged.begin() + 1);
+    auto lastPieceMissing = good;
+    lastPieceMissing.pop_back();
+    for (const auto* bad : {&lost, &invented, &unrefreshed, &merged, &lastPieceMissing}) {
+        EXPECT_NE(checkPieces(input, 1024, stamp, *bad), "");
+    }
+    EXPECT_NE(checkPieces(input, static_cast<int64_t>(input.size()), stamp, good), "");
+    EXPECT_EQ(checkPieces(input, static_cast<int64_t>(input.size()), stamp, {}), "");
+}
+
+TEST(SplitPropertyOracleTest, LinesAndHeaderRefreshFollowTheirRules) {
+    EXPECT_EQ(inputLines("a\r\nb\nc\rd\r\r\ne"),
+              (std::vector<std::string>{"a", "b", "c", "d", "", "e"}));
+    EXPECT_EQ(inputLines("a\n\n"), (std::vector<std::string>{"a", ""}));
+    const std::string stamp = fixedStamp;
+    EXPECT_EQ(refreshedHeader("<time>2024-03-07T09:05:01Z</time>", stamp),
+              "<time>" + stamp + "</time>");
+    EXPECT_EQ(refreshedHeader("<time>2011-09-03T08:59:26.4810513Z</time>", stamp),
+              "<time>" + stamp + "0513Z</time>");
+    EXPECT_EQ(refreshedHeader("<gpx><time>2011", stamp), "<gpx><time>" + stamp.substr(0, 4));
+    EXPECT_EQ(refreshedHeader("<gpx><time>201", stamp), "<gpx><time>202");
+    EXPECT_EQ(refreshedHeader("<gpx><time>20", stamp), "<gpx><time>20");
+}
+
+} // namespace
