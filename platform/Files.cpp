@@ -57,6 +57,8 @@ void InputFile::open(const std::string& path) {
     }
     // Blocks go straight from the system into the caller's buffer.
     std::setvbuf(file_, nullptr, _IONBF, 0);
+    consumed_ = 0;
+    sizeAtOpen_ = FileSizeOf(path);
 }
 
 int64_t InputFile::size() const {
@@ -67,6 +69,12 @@ size_t InputFile::read(char* buffer, size_t n) {
     const size_t got = std::fread(buffer, 1, n, file_);
     if (got < n && std::ferror(file_)) {
         throw EInOutError("Chyba při čtení souboru", path_, SystemReason(errno));
+    }
+    consumed_ += static_cast<int64_t>(got);
+    if (got < n && consumed_ < sizeAtOpen_) {
+        throw EInOutError("Chyba při čtení souboru", path_,
+                          "soubor se během čtení zkrátil z " + std::to_string(sizeAtOpen_) +
+                              " na " + std::to_string(consumed_) + " b");
     }
     return got;
 }

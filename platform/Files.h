@@ -18,7 +18,9 @@ public:
 
     void open(const std::string& path);
     int64_t size() const;
-    // Reads up to n bytes; 0 at the end of the file.
+    // Reads up to n bytes; 0 at the end of the file. A file that ends before
+    // the size it had when it was opened has shrunk meanwhile: that raises, so
+    // a cut input never passes for a whole one.
     size_t read(char* buffer, size_t n);
     void close();
     bool isOpen() const { return file_ != nullptr; }
@@ -26,6 +28,8 @@ public:
 private:
     std::string path_;
     std::FILE* file_ = nullptr;
+    int64_t sizeAtOpen_ = 0;
+    int64_t consumed_ = 0;
 };
 
 // The size in bytes of the regular file at path.

@@ -10,9 +10,7 @@
 #include "support/TestSupport.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <random>
-#include <set>
 
 namespace {
 
@@ -226,46 +224,7 @@ private:
     bool longLines_ = false;
 };
 
-class SplitPropertyTest : public FormTest {
-protected:
-    // Splits input with the limit; returns "" or what is wrong.
-    std::string splitAndCheck(const std::string& input, int kib) {
-        namespace fs = std::filesystem;
-        const std::string folder = path("case");
-        fs::remove_all(folder);
-        fs::create_directory(folder);
-        const std::string in = folder + "/in.gpx";
-        writeFile(in, input);
-        form->Edit1.setText(std::to_string(kib));
-        try {
-            form->delicka(in);
-        } catch (const std::exception& e) {
-            return std::string("the run raised: ") + e.what();
-        }
-        std::vector<std::string> pieces;
-        std::set<std::string> expectedNames{"in.gpx"};
-        while (true) {
-            char name[32];
-            std::snprintf(name, sizeof name, "in%03zu.gpx", pieces.size());
-            if (!fileExists(folder + "/" + name)) {
-                break;
-            }
-            expectedNames.insert(name);
-            pieces.push_back(readFile(folder + "/" + name));
-        }
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder)) {
-            names.insert(entry.path().filename().string());
-        }
-        if (names != expectedNames) {
-            return "the folder holds files other than the input and its numbered pieces";
-        }
-        if (readFile(in) != input) {
-            return "the input was changed";
-        }
-        return checkPieces(input, int64_t{kib} * 1024, fixedStamp, pieces);
-    }
-};
+class SplitPropertyTest : public FormTest {};
 
 TEST_F(SplitPropertyTest, PiecesGiveBackTheInputLinesCutAtWaypointEnds) {
     const uint64_t firstSeed = envNumber("DORTELGPX_PROPERTY_SEED", defaultSeed);
@@ -275,7 +234,7 @@ TEST_F(SplitPropertyTest, PiecesGiveBackTheInputLinesCutAtWaypointEnds) {
         InputMaker maker(seed);
         const std::string input = maker.make();
         const int kib = maker.limitKiB(input.size());
-        const std::string fault = splitAndCheck(input, kib);
+        const std::string fault = splitAndCheck(*form, dir(), input, kib, fixedStamp);
         ASSERT_EQ(fault, "") << "case seed " << seed
                              << " (repeat it with DORTELGPX_PROPERTY_SEED=" << seed
                              << " DORTELGPX_PROPERTY_CASES=1), " << input.size() << " bytes, limit "

@@ -1,6 +1,12 @@
 #include "support/SplitProperty.h"
 
+#include "window/Unit1.h"
+
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 
 namespace {
 
@@ -208,4 +214,63 @@ std::string checkPieces(const std::string& input, int64_t limit, const std::stri
                std::to_string(lines.size()) + " are in no piece: " + shown(lines[next]);
     }
     return "";
+}
+
+namespace {
+
+std::string contentOf(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+std::string splitAndCheck(TForm1& form, const std::string& folder, const std::string& input,
+                          int kib, const std::string& stamp) {
+    namespace fs = std::filesystem;
+    const fs::path in = fs::path(folder) / "in.gpx";
+    std::ofstream(in, std::ios::binary | std::ios::trunc) << input;
+    form.Edit1.setText(std::to_string(kib));
+    std::string fault;
+    try {
+        form.delicka(in.string());
+    } catch (const std::exception& e) {
+        fault = std::string("the run raised: ") + e.what();
+    }
+    std::vector<std::string> pieces;
+    std::set<fs::path> expected{in};
+    while (true) {
+        char name[32];
+        std::snprintf(name, sizeof name, "in%03zu.gpx", pieces.size());
+        const fs::path piece = fs::path(folder) / name;
+        if (!fs::exists(piece)) {
+            break;
+        }
+        expected.insert(piece);
+        pieces.push_back(contentOf(piece));
+    }
+    std::set<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        found.insert(entry.path());
+    }
+    if (fault.empty() && found != expected) {
+        fault = "the folder holds files other than the input and its numbered pieces";
+    }
+    if (fault.empty() && contentOf(in) != input) {
+        fault = "the input was changed";
+    }
+    if (fault.empty()) {
+        fault = checkPieces(input, int64_t{kib} * 1024, stamp, pieces);
+    }
+    for (const auto& file : found) {
+        fs::remove_all(file);
+    }
+    return fault;
+}
+
+FuzzCase fuzzCase(const uint8_t* data, size_t size) {
+    if (size == 0) {
+        return {1, {}};
+    }
+    return {1 + data[0] % 8, std::string(reinterpret_cast<const char*>(data) + 1, size - 1)};
 }

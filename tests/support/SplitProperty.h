@@ -25,6 +25,23 @@
 std::string checkPieces(const std::string& input, int64_t limit, const std::string& stamp,
                         const std::vector<std::string>& pieces);
 
+class TForm1;
+
+// Writes input as "in.gpx" into the empty folder, splits it with form at a
+// limit of kib KiB, and checks the pieces by checkPieces, the folder (nothing
+// in it but the input and its numbered pieces) and the input (unchanged).
+// The pieces are removed afterwards. Returns "" or what is wrong.
+std::string splitAndCheck(TForm1& form, const std::string& folder, const std::string& input,
+                          int kib, const std::string& stamp);
+
+// A fuzzer's input: its first byte gives a limit of 1 to 8 KiB, the rest is
+// the file to split.
+struct FuzzCase {
+    int kib;
+    std::string input;
+};
+FuzzCase fuzzCase(const uint8_t* data, size_t size);
+
 // The input's lines by the rule above.
 std::vector<std::string> inputLines(const std::string& input);
 

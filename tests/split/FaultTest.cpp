@@ -1,0 +1,204 @@
+// Faults around a run: each ends in an error naming the file and the reason,
+// status 1 in console mode, the input unchanged and every piece finished
+// before the fault complete.
+
+#include "support/RawProcess.h"
+#include "support/SplitProperty.h"
+#include "support/TestSupport.h"
+
+#include <QTimer>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                           "<gpx version=\"1.0\" creator=\"test\">\r\n"
+                           "<time>2020-01-01T00:00:00Z</time>\r\n";
+
+std::string waypoints(int count, size_t descBytes) {
+    std::string out;
+    for (int i = 0; i < count; ++i) {
+        out += "<wpt lat=\"49." + std::to_string(i) + "\" lon=\"16.6\">\r\n<name>GC" +
+               std::to_string(i) + "</name>\r\n<desc>" + std::string(descBytes, 'a' + i % 26) +
+               "</desc>\r\n</wpt>\r\n";
+    }
+    return out;
+}
+
+class FaultTest : public FormTest {
+protected:
+    // A folder of its own holding "in.gpx" with the given bytes.
+    std::string folderWith(const std::string& name, const std::string& input) {
+        const std::string folder = path(name);
+        fs::create_directory(folder);
+        writeFile(folder + "/in.gpx", input);
+        return folder;
+    }
+    // The pieces a run without faults gives.
+    std::vector<std::string> referencePieces(const std::string& input, const std::string& kib) {
+        const std::string folder = folderWith("reference", input);
+        const RawRun run = runRaw(DORTELGPX_BINARY, {"in.gpx", kib}, folder);
+        EXPECT_EQ(run.status, 0) << run.err;
+        return pieces(folder);
+    }
+    // The pieces in folder; the header time of the later ones set to the
+    // fixed stamp, as the program's own clock made it.
+    static std::vector<std::string> pieces(const std::string& folder) {
+        std::vector<std::string> found;
+        for (;;) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/in%03zu.gpx", found.size());
+            if (!fs::is_regular_file(folder + name)) {
+                return found;
+            }
+            std::string piece = readFile(folder + name);
+            const size_t time = piece.find("<time>");
+            if (!found.empty() && time != std::string::npos && piece.size() > time + 29) {
+                piece.replace(time + 6, 23, fixedStamp);
+            }
+            found.push_back(piece);
+        }
+    }
+    static size_t fileCount(const std::string& folder) {
+        return static_cast<size_t>(
+            std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+    }
+};
+
+// A file-size limit makes a write fail as a full disk does (the program
+// ignores SIGXFSZ): in the middle of a piece, or only at its final flush.
+TEST_F(FaultTest, FullDiskEndsTheRunWithThePiecesBeforeComplete) {
+    struct Case {
+        const char* name;
+        size_t hugeDesc;  // one waypoint this large lands in piece 2
+        uint64_t maxFile; // bytes a file may hold
+    };
+    for (const Case c : {Case{"midPiece", 3u << 20, 2u << 20},
+                         Case{"atClose", (1u << 20) + 50000, (1u << 20) + 20000}}) {
+        SCOPED_TRACE(c.name);
+        const std::string input = header + waypoints(250, 900) + waypoints(1, c.hugeDesc) +
+                                  waypoints(100, 900) + "</gpx>\r\n";
+        const auto reference = referencePieces(input, "100");
+        ASSERT_GT(reference.size(), 3u);
+        const std::string folder = folderWith(c.name, input);
+        const RawRun run = runRaw(DORTELGPX_BINARY, {"in.gpx", "100"}, folder, {c.maxFile});
+        EXPECT_EQ(run.status, 1) << run.out << run.err;
+        EXPECT_NE(run.err.find("in002.gpx"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(strerror(EFBIG)), std::string::npos) << run.err;
+        EXPECT_EQ(readFile(folder + "/in.gpx"), input);
+        const auto written = pieces(folder);
+        ASSERT_EQ(written.size(), 3u);
+        EXPECT_EQ(written[0], reference[0]);
+        EXPECT_EQ(written[1], reference[1]);
+        fs::remove_all(path("reference"));
+    }
+}
+
+TEST_F(FaultTest, UnwritableFolderEndsTheRunAndCreatesNothing) {
+    const std::string input = header + waypoints(20, 300) + "</gpx>\r\n";
+    ::chmod(dir().c_str(), 0755);
+    const std::string binary = runnableCopy(dir());
+    const std::string folder = folderWith("closed", input);
+    ::chmod(folder.c_str(), 0555);
+    const RawRun run = runRaw(binary, {"in.gpx", "1"}, folder, {.asNobody = true});
+    ::chmod(folder.c_str(), 0755);
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find("in000.gpx"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(strerror(EACCES)), std::string::npos) << run.err;
+    EXPECT_EQ(readFile(folder + "/in.gpx"), input);
+    EXPECT_EQ(fileCount(folder), 1u);
+}
+
+TEST_F(FaultTest, PieceNameTakenByAFolderEndsTheRunAfterTheFinishedPieces) {
+    const std::string input = header + waypoints(20, 300) + "</gpx>\r\n";
+    const auto reference = referencePieces(input, "1");
+    ASSERT_GT(reference.size(), 3u);
+    const std::string folder = folderWith("taken", input);
+    fs::create_directory(folder + "/in002.gpx");
+    const RawRun run = runRaw(DORTELGPX_BINARY, {"in.gpx", "1"}, folder);
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find("in002.gpx"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(strerror(EISDIR)), std::string::npos) << run.err;
+    EXPECT_EQ(readFile(folder + "/in.gpx"), input);
+    const auto written = pieces(folder);
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[0], reference[0]);
+    EXPECT_EQ(written[1], reference[1]);
+    EXPECT_TRUE(fs::is_directory(folder + "/in002.gpx"));
+    EXPECT_EQ(fileCount(folder), 4u);
+}
+
+// What is not a regular file has no size to split by and may never end: it is
+// refused at once, and nothing is created.
+TEST_F(FaultTest, InputThatIsNoRegularFileIsRefused) {
+    const std::string folder = path("special");
+    fs::create_directory(folder);
+    fs::create_directory(folder + "/folder.gpx");
+    ASSERT_EQ(::mkfifo((folder + "/fifo.gpx").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", folder + "/zero.gpx");
+    for (const char* name : {"folder.gpx", "fifo.gpx", "zero.gpx"}) {
+        SCOPED_TRACE(name);
+        const RawRun run = runRaw(DORTELGPX_BINARY, {name, "1"}, folder, {}, 20000);
+        EXPECT_EQ(run.status, 1) << run.out << run.err;
+        EXPECT_NE(run.err.find(name), std::string::npos) << run.err;
+        EXPECT_EQ(fileCount(folder), 3u);
+    }
+}
+
+// The input changes under a running split: the run's pump hands a timer the
+// moment the first line has been copied.
+class ChangingInputTest : public FaultTest {
+protected:
+    void changeWhileRead(const std::function<void(const std::string&)>& change) {
+        Application->setPumpInterval(std::chrono::milliseconds(0), 1);
+        QTimer timer;
+        bool changed = false;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (!changed && form->ProgressBar1.Position() > 0) {
+                changed = true;
+                change(in);
+            }
+        });
+        timer.start(0);
+        form->Edit1.setText("20");
+        try {
+            form->delicka(in);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        ASSERT_TRUE(changed);
+    }
+    const std::string input = header + waypoints(1000, 500) + "</gpx>\r\n";
+    const std::string in = folderWith("changing", input) + "/in.gpx";
+    std::string error;
+};
+
+TEST_F(ChangingInputTest, InputThatShrinksEndsTheRunWithAnError) {
+    changeWhileRead([](const std::string& file) { fs::resize_file(file, 100000); });
+    EXPECT_NE(error.find("in.gpx"), std::string::npos) << error;
+    EXPECT_NE(error.find("zkrátil"), std::string::npos) << error;
+    // The pieces closed before the end are those of the bytes read.
+    const auto reference = referencePieces(input.substr(0, 100000), "20");
+    const auto written = pieces(path("changing"));
+    ASSERT_GE(written.size(), 2u);
+    ASSERT_GE(reference.size(), written.size());
+    for (size_t k = 0; k + 1 < written.size(); ++k) {
+        EXPECT_EQ(written[k], reference[k]) << "piece " << k;
+    }
+}
+
+// A removed file stays readable through the open handle: every byte still
+// reaches the pieces, so the run completes.
+TEST_F(ChangingInputTest, InputRemovedWhileReadIsSplitWhole) {
+    changeWhileRead([](const std::string& file) { fs::remove(file); });
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(checkPieces(input, 20 * 1024, fixedStamp, pieces(path("changing"))), "");
+}
+
+} // namespace
