@@ -47,23 +47,8 @@ protected:
         EXPECT_EQ(run.status, 0) << run.err;
         return pieces(folder);
     }
-    // The pieces in folder; the header time of the later ones set to the
-    // fixed stamp, as the program's own clock made it.
     static std::vector<std::string> pieces(const std::string& folder) {
-        std::vector<std::string> found;
-        for (;;) {
-            char name[32];
-            std::snprintf(name, sizeof name, "/in%03zu.gpx", found.size());
-            if (!fs::is_regular_file(folder + name)) {
-                return found;
-            }
-            std::string piece = readFile(folder + name);
-            const size_t time = piece.find("<time>");
-            if (!found.empty() && time != std::string::npos && piece.size() > time + 29) {
-                piece.replace(time + 6, 23, fixedStamp);
-            }
-            found.push_back(piece);
-        }
+        return piecesMade(folder, "in");
     }
     static size_t fileCount(const std::string& folder) {
         return static_cast<size_t>(

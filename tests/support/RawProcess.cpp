@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -120,4 +121,25 @@ std::string runnableCopy(const std::string& folder) {
     fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
     return copy.string();
+}
+
+std::vector<std::string> piecesMade(const std::string& folder, const std::string& stem,
+                                    const std::string& extension) {
+    std::vector<std::string> found;
+    for (;;) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%03zu", found.size());
+        const std::string name = folder + "/" + stem + number + extension;
+        if (!std::filesystem::is_regular_file(name)) {
+            return found;
+        }
+        std::string piece = readFile(name);
+        const size_t time = piece.find("<time>");
+        const std::string stamp = fixedStamp;
+        if (!found.empty() && time != std::string::npos &&
+            piece.size() >= time + 6 + stamp.size()) {
+            piece.replace(time + 6, stamp.size(), stamp);
+        }
+        found.push_back(piece);
+    }
 }

@@ -25,3 +25,9 @@ RawRun runRaw(const std::string& binary, const std::vector<std::string>& args,
 // The program's binary, copied into folder with permissions that let any user
 // run it (a build folder may be closed to others).
 std::string runnableCopy(const std::string& folder);
+
+// The pieces the program made of folder/stem.extension, in order. The header
+// time of every piece after the first is set to fixedStamp, as if the
+// program's clock had been the tests' fixed one, so checkPieces can judge them.
+std::vector<std::string> piecesMade(const std::string& folder, const std::string& stem,
+                                    const std::string& extension = ".gpx");
