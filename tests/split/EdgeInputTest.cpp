@@ -103,7 +103,9 @@ TEST_F(EdgeInputTest, SizesAtTheEdgesOfTheFieldsRules) {
             EXPECT_EQ(fileCount(folder), 1u);
         }
         if (c.status == 1) {
-            EXPECT_NE(run.err.find(std::string("„") + c.size + "“"), std::string::npos) << run.err;
+            const std::string named =
+                c.size == std::string("0") ? "nesmí být 0 kb" : std::string("„") + c.size + "“";
+            EXPECT_NE(run.err.find(named), std::string::npos) << run.err;
         } else if (!c.pieces) {
             EXPECT_NE(run.out.find("je menší"), std::string::npos) << run.out;
         }
