@@ -19,6 +19,10 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0"
 cmake --build "$root/build-asan" -j "$jobs"
-(cd "$root/build-asan" && ctest --output-on-failure -j "$jobs")
+# Fewer generated split cases here, and other ones: the sanitizers slow them.
+(cd "$root/build-asan" &&
+    DORTELGPX_PROPERTY_SEED=${DORTELGPX_PROPERTY_SEED:-7700000} \
+    DORTELGPX_PROPERTY_CASES=${DORTELGPX_ASAN_PROPERTY_CASES:-600} \
+    ctest --output-on-failure -j "$jobs")
 
 "$root/scripts/fuzz.sh"
