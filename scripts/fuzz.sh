@@ -34,7 +34,7 @@ for file in "$realworld"/*.gpx; do
     fi
     n=$((n + 1))
 done
-[ "$n" -gt 0 ] || { echo "no real-world GPX files in $realworld" >&2; exit 1; }
+[ "$n" -gt 0 ] || echo "No real-world GPX files in $realworld: seeds from tests/data/fuzz only." >&2
 cp "$root"/tests/data/fuzz/* "$seeds"/ 2>/dev/null || true
 
 cd "$build"

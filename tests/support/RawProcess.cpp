@@ -19,11 +19,14 @@ extern char** environ;
 
 namespace {
 
-std::vector<std::string> consoleEnvironment() {
+// The tests' environment in console mode. Another user may not be able to
+// read the leak checker's suppressions file, which would stop the program.
+std::vector<std::string> consoleEnvironment(bool otherUser) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
-        if (entry.rfind("QT_QPA_PLATFORM=", 0) != 0) {
+        if (entry.rfind("QT_QPA_PLATFORM=", 0) != 0 &&
+            !(otherUser && entry.rfind("LSAN_OPTIONS=", 0) == 0)) {
             env.push_back(entry);
         }
     }
@@ -57,12 +60,12 @@ RawRun runRaw(const std::string& binary, const std::vector<std::string>& args,
 
     std::vector<std::string> argStrings{binary};
     argStrings.insert(argStrings.end(), args.begin(), args.end());
-    std::vector<std::string> envStrings = consoleEnvironment();
+    const bool dropPrivileges = limits.asNobody && ::geteuid() == 0;
+    std::vector<std::string> envStrings = consoleEnvironment(dropPrivileges);
     std::vector<char*> argv = pointers(argStrings);
     std::vector<char*> envp = pointers(envStrings);
     uid_t uid = 0;
     gid_t gid = 0;
-    const bool dropPrivileges = limits.asNobody && ::geteuid() == 0;
     if (dropPrivileges) {
         const passwd* nobody = ::getpwnam("nobody");
         if (!nobody) {
