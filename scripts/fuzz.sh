@@ -11,7 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 need_packages "${BUILD_PACKAGES[@]}" clang libclang-rt-14-dev
 seconds=${1:-${DORTELGPX_FUZZ_SECONDS:-60}}
 build="$root/build-fuzz"
-realworld="$root/../shared/realworld"
+realworld="$root/tests/data/realworld"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DDORTELGPX_FUZZ=ON -DBUILD_TESTING=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
