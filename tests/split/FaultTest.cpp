@@ -6,12 +6,13 @@
 #include "support/SplitProperty.h"
 #include "support/TestSupport.h"
 
-#include <QTimer>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -136,41 +137,46 @@ TEST_F(FaultTest, InputThatIsNoRegularFileIsRefused) {
     }
 }
 
-// The input changes under a running split: the run's pump hands a timer the
-// moment the first line has been copied.
+// The input changes under a running split. The run opens its input before it
+// creates the first piece, so once that piece exists a second thread changes
+// the input while it is being read.
 class ChangingInputTest : public FaultTest {
 protected:
     void changeWhileRead(const std::function<void(const std::string&)>& change) {
-        Application->setPumpInterval(std::chrono::milliseconds(0), 1);
-        QTimer timer;
-        bool changed = false;
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            if (!changed && form->ProgressBar1.Position() > 0) {
+        std::atomic<bool> done = false;
+        std::atomic<bool> changed = false;
+        std::thread watcher([&] {
+            while (!done && !fs::exists(folder + "/in000.gpx")) {
+                std::this_thread::yield();
+            }
+            if (!done) {
+                change(folder + "/in.gpx");
                 changed = true;
-                change(in);
             }
         });
-        timer.start(0);
         form->Edit1.setText("20");
         try {
-            form->delicka(in);
+            form->delicka(folder + "/in.gpx");
         } catch (const std::exception& e) {
             error = e.what();
         }
+        done = true;
+        watcher.join();
         ASSERT_TRUE(changed);
     }
-    const std::string input = header + waypoints(1000, 500) + "</gpx>\r\n";
-    const std::string in = folderWith("changing", input) + "/in.gpx";
+    // Large enough that the run is still reading when the change comes.
+    const std::string input = header + waypoints(40000, 500) + "</gpx>\r\n";
+    const std::string folder = folderWith("changing", input);
     std::string error;
 };
 
 TEST_F(ChangingInputTest, InputThatShrinksEndsTheRunWithAnError) {
+    const auto reference = referencePieces(input, "20");
     changeWhileRead([](const std::string& file) { fs::resize_file(file, 100000); });
     EXPECT_NE(error.find("in.gpx"), std::string::npos) << error;
     EXPECT_NE(error.find("zkrátil"), std::string::npos) << error;
-    // The pieces closed before the end are those of the bytes read.
-    const auto reference = referencePieces(input.substr(0, 100000), "20");
-    const auto written = pieces(path("changing"));
+    // The pieces closed before the error are those of the bytes read.
+    const auto written = pieces(folder);
     ASSERT_GE(written.size(), 2u);
     ASSERT_GE(reference.size(), written.size());
     for (size_t k = 0; k + 1 < written.size(); ++k) {
@@ -183,7 +189,7 @@ TEST_F(ChangingInputTest, InputThatShrinksEndsTheRunWithAnError) {
 TEST_F(ChangingInputTest, InputRemovedWhileReadIsSplitWhole) {
     changeWhileRead([](const std::string& file) { fs::remove(file); });
     EXPECT_EQ(error, "");
-    EXPECT_EQ(checkPieces(input, 20 * 1024, fixedStamp, pieces(path("changing"))), "");
+    EXPECT_EQ(checkPieces(input, 20 * 1024, fixedStamp, pieces(folder)), "");
 }
 
 } // namespace
