@@ -73,8 +73,8 @@ size_t InputFile::read(char* buffer, size_t n) {
     consumed_ += static_cast<int64_t>(got);
     if (got < n && consumed_ < sizeAtOpen_) {
         throw EInOutError("Chyba při čtení souboru", path_,
-                          "soubor se během čtení zkrátil z " + std::to_string(sizeAtOpen_) +
-                              " na " + std::to_string(consumed_) + " b");
+                          "soubor se během čtení zkrátil, z " + std::to_string(sizeAtOpen_) +
+                              " b přečteno jen " + std::to_string(consumed_) + " b");
     }
     return got;
 }
