@@ -62,13 +62,15 @@ int ProgramMain(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
     const bool windowed = hasDisplay();
+    // Taken before the toolkit takes its own options (-style, -reverse, ...)
+    // out of argv: every argument is the user's, a file may be named so.
+    std::vector<std::string> args(argv + 1, argv + argc);
     std::unique_ptr<QCoreApplication> qt;
     if (windowed) {
         qt = std::make_unique<QApplication>(argc, argv);
     } else {
         qt = std::make_unique<QCoreApplication>(argc, argv);
     }
-    std::vector<std::string> args(argv + 1, argv + argc);
     TApplication app(windowed ? TApplication::Mode::Window : TApplication::Mode::Console,
                      std::move(args));
     app.Title = "Dortel GPX";

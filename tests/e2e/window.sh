@@ -40,7 +40,7 @@ tries=0
 while [ -z "$id" ]; do
     tries=$((tries + 1))
     [ "$tries" -le 100 ] || fail "no window within 10 s"
-    kill -0 "$pid" 2>/dev/null || fail "the program ended before its window showed"
+    kill -0 "$pid" 2>/dev/null || { cat "$work/out.txt" >&2; fail "the program ended before its window showed"; }
     id=$(xwininfo -root -tree | awk '/"Dortel GPX souborů"/ { print $1; exit }')
     [ -n "$id" ] || sleep 0.1
 done
@@ -96,4 +96,17 @@ for point in "$((x + 5)) $((y + 5))" "$((x + w * 100 / 692)) $((y + h * 15 / 227
     *) fail "pixel $1,$2 is $colour, not money green" ;;
     esac
 done
+
+# An argument that the toolkit would take for one of its own options is the
+# user's: "-reverse" is a file without the .gpx extension, so the extension
+# message (caption "Dortel GPX") shows.
+"$program" -reverse >"$work/option.txt" 2>&1 &
+pid=$!
+tries=0
+until xwininfo -root -tree | grep -q '"Dortel GPX"'; do
+    tries=$((tries + 1))
+    [ "$tries" -le 100 ] || { kill "$pid"; fail "no extension message for -reverse within 10 s"; }
+    sleep 0.1
+done
+kill "$pid"
 echo "PASS"
