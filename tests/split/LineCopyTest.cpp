@@ -2,6 +2,7 @@
 // pieces must be exactly those of a plain line-by-line split, kept here as a
 // small reference written from the rules alone.
 
+#include "support/SplitProperty.h"
 #include "support/TestSupport.h"
 
 #include <filesystem>
@@ -15,29 +16,6 @@ using namespace std::string_literals;
 
 constexpr size_t block = 65536;
 constexpr size_t limit7KiB = 7 * 1024;
-
-// The input's lines: a line ends at CR or at LF, the LF of a CR LF pair is
-// dropped, and bytes after the last line end are a last line.
-std::vector<std::string> linesOf(const std::string& input) {
-    std::vector<std::string> lines;
-    std::string line;
-    for (size_t i = 0; i < input.size(); ++i) {
-        const char c = input[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(line);
-            line.clear();
-            if (c == '\r' && i + 1 < input.size() && input[i + 1] == '\n') {
-                ++i;
-            }
-        } else {
-            line += c;
-        }
-    }
-    if (!line.empty()) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 bool opensWaypoint(const std::string& text) {
     for (size_t at = text.find("<wpt"); at != std::string::npos; at = text.find("<wpt", at + 1)) {
@@ -56,7 +34,7 @@ std::vector<std::string> referencePieces(const std::string& input, int64_t limit
     bool headerStarted = false;
     bool headerComplete = false;
     int64_t inPiece = 0;
-    for (const std::string& line : linesOf(input)) {
+    for (const std::string& line : inputLines(input)) {
         pieces.back() += line + "\r\n";
         inPiece += static_cast<int64_t>(line.size()) + 2;
         const std::string searched = line.substr(0, line.find('\0'));
@@ -190,7 +168,7 @@ std::vector<Case> cases() {
     // of the limit, exactly at it, or one byte past it.
     const auto countedBytes = [](const std::string& text) {
         size_t bytes = 0;
-        for (const std::string& line : linesOf(text)) {
+        for (const std::string& line : inputLines(text)) {
             bytes += line.size() + 2;
         }
         return bytes;
