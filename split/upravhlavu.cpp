@@ -15,7 +15,8 @@ std::string TForm1::upravhlavu(const std::string& header) {
     const std::string stamp = FormatStamp(Clock::now());
     StatusBar1.setSimpleText(stamp);
     // A tag that starts as late as the ninth-last byte still counts.
-    const size_t tag = header.size() < 9 ? std::string::npos : header.rfind(openTag, header.size() - 9);
+    const size_t tag =
+        header.size() < 9 ? std::string::npos : header.rfind(openTag, header.size() - 9);
     if (tag == std::string::npos) {
         Memo1.Add("CHYBA: nenašel <time> v hlavičce ...");
         Application->ProcessMessages();
