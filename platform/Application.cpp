@@ -2,9 +2,8 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Form.h"
-#include "platform/Icons.h"
+#include "platform/Toolkit.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QTimer>
@@ -24,9 +23,9 @@ TApplication::TApplication(Mode mode, std::vector<std::string> args) : mode_(mod
         }
     }
     Application = this;
-    if (windowed()) {
+    if (windowed() && toolkit()) {
         // The task bar shows the application's icon.
-        QApplication::setWindowIcon(svgIcon(":/icons/dortelgpx.svg"));
+        toolkit()->setWindowIcon(":/icons/dortelgpx.svg");
     }
 }
 

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/Toolkit.h"
+
 class QTimer;
-class QWidget;
 class TForm;
 
 // The controls of a form. Each keeps its own state and is backed by a Qt
@@ -38,7 +39,8 @@ public:
     bool Enabled() const { return enabled_; }
     void setEnabled(bool enabled);
     // nullptr without a window.
-    QWidget* widget() const { return widget_; }
+    ControlView* view() const { return view_.get(); }
+    QWidget* widget() const { return view_ ? view_->widget() : nullptr; }
     // Brings the widget up to date with the state.
     virtual void sync() {}
     // Places the widget by the bounds, the form's scale and its alignment.
@@ -48,12 +50,12 @@ public:
 
 protected:
     // Called by a derived control's constructor with its new widget.
-    void attach(QWidget* widget);
+    void attach(std::unique_ptr<ControlView> view);
     TForm* owner() const { return owner_; }
 
 private:
     TForm* owner_;
-    QWidget* widget_ = nullptr;
+    std::unique_ptr<ControlView> view_;
     int left_ = 0;
     int top_ = 0;
     int width_ = 0;
@@ -68,7 +70,6 @@ class TLabel : public TControl {
 public:
     TLabel(TForm* owner, const std::string& caption);
     const std::string& Caption() const { return caption_; }
-    void applyBounds() override;
 
 private:
     std::string caption_;
@@ -80,8 +81,6 @@ public:
     explicit TEdit(TForm* owner);
     std::string Text() const;
     void setText(const std::string& text);
-    // Focus with the whole text selected, so that typing replaces it.
-    void setFocus() override;
 
 private:
     std::string text_;

@@ -1,9 +1,7 @@
 #include "platform/Dialogs.h"
 
 #include "platform/Application.h"
-
-#include <QMessageBox>
-#include <QString>
+#include "platform/Toolkit.h"
 
 #include <cstdio>
 #include <optional>
@@ -20,18 +18,12 @@ void show(Dialogs::Shown::Kind kind, const std::string& title, const std::string
         recording()->push_back({kind, title, text});
         return;
     }
-    if (!Application || !Application->windowed()) {
+    if (!Application || !Application->windowed() || !toolkit()) {
         std::fprintf(stderr, "dortelgpx: %s\n", text.c_str());
         std::fflush(stderr);
         return;
     }
-    QMessageBox box(kind == Dialogs::Shown::Kind::Error ? QMessageBox::Critical
-                                                         : QMessageBox::NoIcon,
-                    QString::fromStdString(title), QString::fromStdString(text),
-                    QMessageBox::Ok);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.setEscapeButton(QMessageBox::Ok);
-    box.exec();
+    toolkit()->messageBox(kind == Dialogs::Shown::Kind::Error, title, text);
 }
 
 } // namespace

@@ -2,13 +2,6 @@
 
 #include "platform/Application.h"
 #include "platform/Controls.h"
-#include "platform/FormWindow.h"
-
-#include <QFont>
-#include <QFontMetrics>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -44,20 +37,21 @@ TForm::WindowState startRequest() {
 } // namespace
 
 TForm::TForm() : windowState_(startRequest()) {
-    if (Application && Application->windowed()) {
-        window_ = std::make_unique<FormWindow>(this);
+    if (Application && Application->windowed() && toolkit()) {
+        window_ = toolkit()->createForm({
+            .activated = [this] { windowActivated(); },
+            .closing = [this] { return mayClose(); },
+            .resized = [this] { layoutControls(); },
+            .restored = [this] { setClientSize(clientWidth_, clientHeight_); },
+        });
     }
 }
 
 TForm::~TForm() = default;
 
-QWidget* TForm::window() const {
-    return window_.get();
-}
-
 void TForm::setCaption(const std::string& caption) {
     if (window_) {
-        window_->setWindowTitle(QString::fromStdString(caption));
+        window_->setCaption(caption);
     }
 }
 
@@ -71,44 +65,24 @@ void TForm::setClientSize(int width, int height) {
 }
 
 void TForm::setColor(int red, int green, int blue) {
-    if (!window_) {
-        return;
+    if (window_) {
+        window_->setColor(red, green, blue);
     }
-    QPalette palette = window_->palette();
-    palette.setColor(QPalette::Window, QColor(red, green, blue));
-    window_->setPalette(palette);
-    // Painted by the widget itself, so every style shows it.
-    window_->setAutoFillBackground(true);
 }
 
 void TForm::setFont(const std::string& family, int pointSize) {
     if (!window_) {
         return;
     }
-    QFont font(QString::fromStdString(family), pointSize);
-    font.setStyleHint(QFont::SansSerif);
-    // The stand-in may be wider than the font the window was laid out with:
-    // the labels' design widths are their texts' widths in that font, so the
-    // stand-in is narrowed until every label keeps within its width.
-    double narrowest = 1.0;
+    std::vector<FormView::LabelText> labels;
     for (const TControl* control : controls_) {
-        const auto* label = dynamic_cast<const TLabel*>(control);
-        if (!label || label->Width() <= 0) {
-            continue;
-        }
-        const int width = QFontMetrics(font).horizontalAdvance(
-            QString::fromUtf8(label->Caption().data(), qsizetype(label->Caption().size())));
-        if (width > label->Width()) {
-            narrowest = std::min(narrowest, double(label->Width()) / width);
+        if (const auto* label = dynamic_cast<const TLabel*>(control)) {
+            labels.push_back({label->Caption(), label->Width()});
         }
     }
-    if (narrowest < 1.0) {
-        font.setStretch(std::max(50, int(100 * narrowest)));
-    }
-    window_->setFont(font);
     // The design's line is 13 pixels high; a font with a taller (or shorter)
     // line gets a window scaled to match, so its texts fit.
-    scaleBy_ = std::max(1, QFontMetrics(window_->font()).height());
+    scaleBy_ = std::max(1, window_->setFont(family, pointSize, labels));
     setClientSize(clientWidth_, clientHeight_);
 }
 
@@ -122,8 +96,8 @@ int TForm::scaled(int length) const {
 
 void TForm::setTabOrder(const std::vector<TControl*>& controls) {
     for (size_t i = 1; i < controls.size(); ++i) {
-        if (controls[i - 1]->widget() && controls[i]->widget()) {
-            QWidget::setTabOrder(controls[i - 1]->widget(), controls[i]->widget());
+        if (controls[i - 1]->view() && controls[i]->view()) {
+            window_->setTabOrder(controls[i - 1]->view(), controls[i]->view());
         }
     }
 }
@@ -140,36 +114,7 @@ void TForm::Show() {
     }
     syncWidgets();
     layoutControls();
-    // Centred on the primary screen by the window's outer size; the frame is
-    // known up front where the system can tell it (not on X11 before the
-    // window manager has framed the window).
-    window_->winId();
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        QSize outer = window_->size();
-        if (QWindow* handle = window_->windowHandle()) {
-            outer = outer.grownBy(handle->frameMargins());
-        }
-        window_->move(area.x() + std::max(0, (area.width() - outer.width()) / 2),
-                      area.y() + std::max(0, (area.height() - outer.height()) / 2));
-    }
-    // A program the user has just started takes the focus, also where no
-    // window manager hands it out.
-    switch (windowState_) {
-    case WindowState::Normal:
-        window_->show();
-        window_->activateWindow();
-        break;
-    case WindowState::Maximized:
-        window_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        window_->showMaximized();
-        window_->activateWindow();
-        break;
-    case WindowState::Minimized:
-        window_->setAttribute(Qt::WA_ShowWithoutActivating);
-        window_->showMinimized();
-        break;
-    }
+    window_->show(windowState_);
 }
 
 void TForm::syncWidgets() {

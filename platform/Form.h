@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-class QWidget;
+#include "platform/Toolkit.h"
+
 class TControl;
-class FormWindow;
 
 // A form: the controls' owner and, when the application has a window, the
 // window that shows them. Derived forms override the event handlers.
@@ -23,7 +23,7 @@ public:
     // of waiting for an activation that never comes.
     virtual void startWithoutWindow() {}
 
-    enum class WindowState { Normal, Minimized, Maximized };
+    using WindowState = FormView::State;
 
     void setCaption(const std::string& caption);
     // The fixed client size in design units.
@@ -46,7 +46,8 @@ public:
     void setWindowState(WindowState state) { windowState_ = state; }
     void Show();
     // The window, or nullptr when the program runs without one.
-    QWidget* window() const;
+    QWidget* window() const { return window_ ? window_->widget() : nullptr; }
+    FormView* view() const { return window_.get(); }
 
     // Brings every control's widget up to date (the pump does this).
     void syncWidgets();
@@ -57,9 +58,6 @@ public:
     // Ends the run; true when the user asked to close meanwhile.
     bool endRun();
 
-    // Called by the window.
-    void windowActivated();
-    bool mayClose();
     // Places every control; docked ones follow the window's current size.
     void layoutControls();
 
@@ -68,7 +66,11 @@ public:
     void removeControl(TControl* control);
 
 private:
-    std::unique_ptr<FormWindow> window_;
+    // Called by the window.
+    void windowActivated();
+    bool mayClose();
+
+    std::unique_ptr<FormView> window_;
     std::vector<TControl*> controls_;
     TControl* activeControl_ = nullptr;
     int clientWidth_ = 0;

@@ -1,16 +1,18 @@
 #include "window/Program.h"
 
 #include "platform/Application.h"
+#include "platform/Toolkit.h"
 #include "window/Unit1.h"
 #include "window/Version.h"
 
-#include <QApplication>
 #include <QCoreApplication>
+#include <QLibrary>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -46,6 +48,41 @@ bool hasDisplay() {
 #endif
 }
 
+// The folder of the running executable, before any application object exists.
+std::filesystem::path exeDir(const char* argv0) {
+#if defined(__linux__)
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        return exe.parent_path();
+    }
+#endif
+    return std::filesystem::absolute(argv0).parent_path();
+}
+
+// The widgets live in a module of their own, so that a run without a window
+// loads Qt Core alone. It lies next to the executable in the build tree and
+// in its own folder of the installed program. nullptr, with the error
+// reported, when it cannot be loaded.
+Toolkit* loadWidgets(const char* argv0) {
+    const std::filesystem::path dir = exeDir(argv0);
+    // Kept loaded for the rest of the program's life.
+    static QLibrary module;
+    std::string reasons;
+    for (const std::filesystem::path& candidate :
+         {dir / DORTELGPX_WIDGETS_MODULE, dir / DORTELGPX_MODULE_DIR / DORTELGPX_WIDGETS_MODULE}) {
+        module.setFileName(QString::fromStdString(candidate.lexically_normal().string()));
+        if (auto entry = reinterpret_cast<Toolkit* (*)()>(module.resolve(toolkitEntry))) {
+            return entry();
+        }
+        reasons += reasons.empty() ? "" : "; ";
+        reasons += module.errorString().toStdString();
+    }
+    std::fprintf(stderr, "dortelgpx: Nelze načíst modul okna %s: %s\n", DORTELGPX_WIDGETS_MODULE,
+                 reasons.c_str());
+    return nullptr;
+}
+
 } // namespace
 
 int ProgramMain(int argc, char** argv) {
@@ -67,7 +104,12 @@ int ProgramMain(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::unique_ptr<QCoreApplication> qt;
     if (windowed) {
-        qt = std::make_unique<QApplication>(argc, argv);
+        Toolkit* widgets = loadWidgets(argv[0]);
+        if (!widgets) {
+            return 1;
+        }
+        setToolkit(widgets);
+        qt = widgets->createApplication(argc, argv);
     } else {
         qt = std::make_unique<QCoreApplication>(argc, argv);
     }

@@ -1,19 +1,17 @@
-#include "platform/FormWindow.h"
-
-#include "platform/Form.h"
+#include "platform/widgets/FormWindow.h"
 
 #include <QCloseEvent>
 
-FormWindow::FormWindow(TForm* form)
+FormWindow::FormWindow(FormEvents events)
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      form_(form) {}
+      events_(std::move(events)) {}
 
 bool FormWindow::event(QEvent* event) {
     // A minimised window that gets activated (the system may do this when it
     // shows it) has not been seen yet: it counts once it is restored.
     if (event->type() == QEvent::WindowActivate && !isMinimized()) {
-        form_->windowActivated();
+        events_.activated();
     }
     return QWidget::event(event);
 }
@@ -24,16 +22,16 @@ void FormWindow::changeEvent(QEvent* event) {
         return;
     }
     if (!isMinimized() && isActiveWindow()) {
-        form_->windowActivated();
+        events_.activated();
     }
     if (windowState() == Qt::WindowNoState) {
         // Back from maximised: the frame is fixed again.
-        form_->setClientSize(form_->ClientWidth(), form_->ClientHeight());
+        events_.restored();
     }
 }
 
 void FormWindow::closeEvent(QCloseEvent* event) {
-    if (form_->mayClose()) {
+    if (events_.closing()) {
         event->accept();
     } else {
         event->ignore();
@@ -42,5 +40,5 @@ void FormWindow::closeEvent(QCloseEvent* event) {
 
 void FormWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    form_->layoutControls();
+    events_.resized();
 }

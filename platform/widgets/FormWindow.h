@@ -1,14 +1,14 @@
 #pragma once
 
-#include <QWidget>
+#include "platform/Toolkit.h"
 
-class TForm;
+#include <QWidget>
 
 // The Qt window of a form: a fixed dialog frame with only the caption and the
 // close box. Passes activation, close requests and size changes to the form.
 class FormWindow : public QWidget {
 public:
-    explicit FormWindow(TForm* form);
+    explicit FormWindow(FormEvents events);
 
 protected:
     bool event(QEvent* event) override;
@@ -17,5 +17,5 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    TForm* form_;
+    FormEvents events_;
 };

@@ -1,4 +1,4 @@
-#include "platform/Icons.h"
+#include "platform/widgets/Icons.h"
 
 #include <QPainter>
 #include <QSvgRenderer>
