@@ -87,7 +87,6 @@ TEdit::TEdit(TForm* owner) : TControl(owner) {
     }
 }
 
-
 TUpDown::TUpDown(TForm* owner) : TControl(owner) {
     if (FormView* form = owner->view()) {
         attach(form->createUpDown([this](int direction) { step(direction); }));

@@ -66,20 +66,28 @@ std::filesystem::path exeDir(const char* argv0) {
 // reported, when it cannot be loaded.
 Toolkit* loadWidgets(const char* argv0) {
     const std::filesystem::path dir = exeDir(argv0);
-    // Kept loaded for the rest of the program's life.
-    static QLibrary module;
-    std::string reasons;
-    for (const std::filesystem::path& candidate :
-         {dir / DORTELGPX_WIDGETS_MODULE, dir / DORTELGPX_MODULE_DIR / DORTELGPX_WIDGETS_MODULE}) {
-        module.setFileName(QString::fromStdString(candidate.lexically_normal().string()));
+    const std::filesystem::path candidates[] = {
+        dir / DORTELGPX_WIDGETS_MODULE,
+        (dir / DORTELGPX_MODULE_DIR / DORTELGPX_WIDGETS_MODULE).lexically_normal(),
+    };
+    std::string reason = "není v " + candidates[0].parent_path().string() + " ani v " +
+                         candidates[1].parent_path().string();
+    for (const std::filesystem::path& candidate : candidates) {
+        std::error_code error;
+        if (!std::filesystem::exists(candidate, error)) {
+            continue;
+        }
+        // Kept loaded for the rest of the program's life.
+        static QLibrary module;
+        module.setFileName(QString::fromStdString(candidate.string()));
         if (auto entry = reinterpret_cast<Toolkit* (*)()>(module.resolve(toolkitEntry))) {
             return entry();
         }
-        reasons += reasons.empty() ? "" : "; ";
-        reasons += module.errorString().toStdString();
+        reason = module.errorString().toStdString();
+        break;
     }
     std::fprintf(stderr, "dortelgpx: Nelze načíst modul okna %s: %s\n", DORTELGPX_WIDGETS_MODULE,
-                 reasons.c_str());
+                 reason.c_str());
     return nullptr;
 }
 

@@ -1,6 +1,6 @@
 #!/bin/sh
-# `cmake --install` puts the program, its desktop entry, its metadata and its
-# icons where a Linux desktop looks for them.
+# `cmake --install` puts the program, its widgets module, its desktop entry,
+# its metadata and its icons where a Linux desktop looks for them.
 # usage: install.sh BUILD_DIR
 set -eu
 build=$1
@@ -14,6 +14,20 @@ fail() {
 cmake --install "$build" --prefix "$prefix" >/dev/null
 [ -x "$prefix/bin/dortelgpx" ] || fail "program not installed"
 "$prefix/bin/dortelgpx" --version | grep -qx 'dortelgpx 0.0.0.2' || fail "--version"
+
+# The widgets module in the program's own folder under lib, found from there:
+# with a window the installed program splits a file and ends by itself.
+module=$(find "$prefix/lib"* -path '*/dortelgpx/libdortelwidgets.so')
+[ -n "$module" ] || fail "widgets module not installed"
+awk 'BEGIN {
+    printf "<?xml version=\"1.0\"?>\r\n<gpx version=\"1.1\" creator=\"test\">\r\n"
+    for (i = 0; i < 100; i++)
+        printf "<wpt lat=\"50.%d\" lon=\"14.%d\">\r\n</wpt>\r\n", i, i
+    printf "</gpx>\r\n"
+}' >"$prefix/a.gpx"
+xvfb-run -a "$prefix/bin/dortelgpx" "$prefix/a.gpx" 1 >"$prefix/out.txt" 2>&1 ||
+    fail "window run: $(cat "$prefix/out.txt")"
+[ -f "$prefix/a001.gpx" ] || fail "the window run wrote no pieces"
 
 entry=$prefix/share/applications/dortelgpx.desktop
 [ -f "$entry" ] || fail "no desktop entry"

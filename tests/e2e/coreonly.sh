@@ -1,0 +1,43 @@
+#!/bin/sh
+# Without a window the program needs Qt Core alone: the executable names no
+# Qt Gui, Widgets or SVG library, and a split on the console loads none. A
+# program that cannot load its widgets module says so and exits with 1.
+# usage: coreonly.sh PROGRAM
+set -eu
+program=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+needed=$(readelf -d "$program" | awk '/NEEDED/ { print $NF }')
+echo "$needed" | grep -q 'libQt6Core' || fail "no Qt Core among: $needed"
+if echo "$needed" | grep -Eq 'libQt6(Gui|Widgets|Svg)'; then
+    fail "the executable needs $needed"
+fi
+
+# About 5 kB of waypoints: pieces of 1 kB.
+awk 'BEGIN {
+    printf "<?xml version=\"1.0\"?>\r\n<gpx version=\"1.1\" creator=\"test\">\r\n"
+    for (i = 0; i < 100; i++)
+        printf "<wpt lat=\"50.%d\" lon=\"14.%d\">\r\n</wpt>\r\n", i, i
+    printf "</gpx>\r\n"
+}' >"$work/a.gpx"
+env -u DISPLAY -u WAYLAND_DISPLAY LD_DEBUG=libs "$program" "$work/a.gpx" 1 >"$work/out.txt" \
+    2>"$work/libs.txt" || fail "console split: $(cat "$work/out.txt")"
+[ -f "$work/a000.gpx" ] && [ -f "$work/a001.gpx" ] || fail "no pieces written"
+grep -q 'libQt6Core' "$work/libs.txt" || fail "LD_DEBUG shows no library loads"
+if grep -Eq 'libQt6(Gui|Widgets|Svg)|dortelwidgets' "$work/libs.txt"; then
+    fail "the console run loaded $(grep -Eo 'libQt6(Gui|Widgets|Svg)[^ ]*|[^ /]*dortelwidgets[^ ]*' "$work/libs.txt" | sort -u | tr '\n' ' ')"
+fi
+
+# Alone in a folder, without its module, with a display to show a window on.
+cp "$program" "$work/alone"
+status=0
+DISPLAY=:0 "$work/alone" "$work/a.gpx" >"$work/out.txt" 2>"$work/err.txt" || status=$?
+[ "$status" -eq 1 ] || fail "without its module the program exits with $status"
+grep -q '^dortelgpx: Nelze načíst modul okna libdortelwidgets.so: ' "$work/err.txt" ||
+    fail "no error naming the module: $(cat "$work/err.txt")"
+echo PASS
