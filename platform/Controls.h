@@ -1,13 +1,13 @@
 #pragma once
 
+#include "platform/Toolkit.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "platform/Toolkit.h"
 
 class QTimer;
 class TForm;

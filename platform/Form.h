@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/Toolkit.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "platform/Toolkit.h"
 
 class TControl;
 
