@@ -84,7 +84,7 @@ private:
 
 class EditView : public WidgetView {
 public:
-    explicit EditView(QWidget* parent) : WidgetView(edit_ = new QLineEdit(parent)) {
+    explicit EditView(QLineEdit* edit) : WidgetView(edit), edit_(edit) {
         // Any text of any length.
         edit_->setMaxLength(INT_MAX);
     }
@@ -134,7 +134,7 @@ QWidget* upDown(QWidget* parent, const std::function<void(int)>& step) {
 
 class MemoView : public WidgetView {
 public:
-    explicit MemoView(QWidget* parent) : WidgetView(memo_ = new QPlainTextEdit(parent)) {
+    explicit MemoView(QPlainTextEdit* memo) : WidgetView(memo), memo_(memo) {
         memo_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -159,7 +159,7 @@ private:
 
 class ProgressBarView : public WidgetView {
 public:
-    explicit ProgressBarView(QWidget* parent) : WidgetView(bar_ = new QProgressBar(parent)) {
+    explicit ProgressBarView(QProgressBar* bar) : WidgetView(bar), bar_(bar) {
         bar_->setTextVisible(false);
     }
     void setRange(int min, int max, int value) override {
@@ -174,7 +174,7 @@ private:
 // The status line, in the system's font and button colours.
 class StatusBarView : public WidgetView {
 public:
-    explicit StatusBarView(QWidget* parent) : WidgetView(label_ = new QLabel(parent)) {
+    explicit StatusBarView(QLabel* label) : WidgetView(label), label_(label) {
         QFont font = QApplication::font("QStatusBar");
         // Kept when the form sets its own font.
         font.setResolveMask(QFont::AllPropertiesResolved);
@@ -195,8 +195,8 @@ private:
 
 class ButtonView : public WidgetView {
 public:
-    ButtonView(QWidget* parent, const std::string& caption, std::function<void()> click)
-        : WidgetView(button_ = new QPushButton(fromUtf8(caption), parent)) {
+    ButtonView(QPushButton* button, std::function<void()> click)
+        : WidgetView(button), button_(button) {
         button_->setAutoDefault(false);
         button_->setDefault(false);
         QObject::connect(button_, &QPushButton::clicked, std::move(click));
@@ -294,23 +294,24 @@ public:
         return std::make_unique<LabelView>(new QLabel(fromUtf8(caption), &window_));
     }
     std::unique_ptr<ControlView> createEdit() override {
-        return std::make_unique<EditView>(&window_);
+        return std::make_unique<EditView>(new QLineEdit(&window_));
     }
     std::unique_ptr<ControlView> createUpDown(std::function<void(int)> step) override {
         return std::make_unique<WidgetView>(upDown(&window_, step));
     }
     std::unique_ptr<ControlView> createMemo() override {
-        return std::make_unique<MemoView>(&window_);
+        return std::make_unique<MemoView>(new QPlainTextEdit(&window_));
     }
     std::unique_ptr<ControlView> createProgressBar() override {
-        return std::make_unique<ProgressBarView>(&window_);
+        return std::make_unique<ProgressBarView>(new QProgressBar(&window_));
     }
     std::unique_ptr<ControlView> createStatusBar() override {
-        return std::make_unique<StatusBarView>(&window_);
+        return std::make_unique<StatusBarView>(new QLabel(&window_));
     }
     std::unique_ptr<ControlView> createButton(const std::string& caption,
                                               std::function<void()> click) override {
-        return std::make_unique<ButtonView>(&window_, caption, std::move(click));
+        return std::make_unique<ButtonView>(new QPushButton(fromUtf8(caption), &window_),
+                                            std::move(click));
     }
 
 private:
