@@ -44,13 +44,32 @@ while [ -z "$id" ]; do
     id=$(xwininfo -root -tree | awk '/"Dortel GPX souborů"/ { print $1; exit }')
     [ -n "$id" ] || sleep 0.1
 done
-import -window root "$work/screen.png"
 geometry=$(xwininfo -id "$id" | awk '
     /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
     /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }')
 set -- $geometry
 x=$1 y=$2 w=$3 h=$4
 echo "window $id at $x,$y size ${w}x$h"
+
+pixel() {
+    convert "$work/screen.png" -format "%[pixel:p{$1,$2}]" info:
+}
+green() {
+    case "$1" in
+    "srgb(192,220,192)" | "rgb(192,220,192)") return 0 ;;
+    *) return 1 ;;
+    esac
+}
+# The screenshot, once the window has been painted: it is shown before its
+# first paint, which a busy machine may put off for a while.
+tries=0
+while :; do
+    import -window root "$work/screen.png"
+    green "$(pixel $((x + 5)) $((y + 5)))" && break
+    tries=$((tries + 1))
+    [ "$tries" -le 20 ] && kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
 
 # The program ends by itself once the file is split.
 tries=0
@@ -84,17 +103,11 @@ centre_y=$(((768 - h) / 2))
 
 # Money green where only the background shows: left of the size label, and
 # where the (hidden) button would be.
-pixel() {
-    convert "$work/screen.png" -format "%[pixel:p{$1,$2}]" info:
-}
 for point in "$((x + 5)) $((y + 5))" "$((x + w * 100 / 692)) $((y + h * 15 / 227))" \
     "$((x + w * 600 / 692)) $((y + h * 15 / 227))"; do
     set -- $point
     colour=$(pixel "$1" "$2")
-    case "$colour" in
-    "srgb(192,220,192)" | "rgb(192,220,192)") ;;
-    *) fail "pixel $1,$2 is $colour, not money green" ;;
-    esac
+    green "$colour" || fail "pixel $1,$2 is $colour, not money green"
 done
 
 # An argument that the toolkit would take for one of its own options is the
