@@ -4,10 +4,6 @@
 #include "platform/Form.h"
 #include "platform/Toolkit.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QTimer>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -48,15 +44,14 @@ int TApplication::Run() {
     }
     if (windowed()) {
         mainForm_->Show();
-    } else {
-        // No window to activate: the start action runs as soon as the loop does.
-        QTimer::singleShot(0, QCoreApplication::instance(), [this] {
-            TForm* form = mainForm_.get();
-            call([form] { form->startWithoutWindow(); });
-        });
+    } else if (!terminated_) {
+        // No window to activate: the start action runs now.
+        TForm* form = mainForm_.get();
+        call([form] { form->startWithoutWindow(); });
     }
-    if (!terminated_) {
-        QCoreApplication::exec();
+    // Without a toolkit there are no events: nothing to wait for.
+    if (!terminated_ && toolkit()) {
+        toolkit()->exec();
     }
     return ExitCode;
 }
@@ -69,7 +64,9 @@ void TApplication::Terminate() {
 }
 
 void TApplication::quitLoop() {
-    QCoreApplication::exit(ExitCode);
+    if (toolkit()) {
+        toolkit()->exit(ExitCode);
+    }
 }
 
 void TApplication::setPumpInterval(std::chrono::milliseconds interval) {
@@ -101,7 +98,9 @@ void TApplication::pumpIfDue() {
     if (mainForm_) {
         mainForm_->syncWidgets();
     }
-    QCoreApplication::processEvents();
+    if (toolkit()) {
+        toolkit()->processEvents();
+    }
     if (runTiming_) {
         runTiming_->pumping += std::chrono::steady_clock::now() - now;
     }
@@ -167,5 +166,5 @@ std::string TApplication::ParamStr(int index) const {
 }
 
 std::string TApplication::ExeDir() const {
-    return QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+    return toolkit() ? toolkit()->applicationDir() : std::string();
 }

@@ -43,7 +43,9 @@ public:
     }
     TForm* mainForm() const { return mainForm_.get(); }
 
-    // Runs the event loop until Terminate(); returns the exit code.
+    // Shows the main form and runs the toolkit's event loop until
+    // Terminate(); without a window the form's start action runs at once.
+    // Returns the exit code.
     int Run();
     // Ends the event loop once the handler now running (if any) has returned.
     void Terminate();
@@ -82,7 +84,7 @@ public:
     int ParamCount() const { return static_cast<int>(args_.size()); }
     std::string ParamStr(int index) const;
 
-    // The folder of the program's own executable.
+    // The folder of the program's own executable (empty without a toolkit).
     std::string ExeDir() const;
 
 private:

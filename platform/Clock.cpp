@@ -1,8 +1,8 @@
 #include "platform/Clock.h"
 
-#include <QDateTime>
-
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 std::function<DateTime()>& testClock() {
@@ -15,10 +15,18 @@ DateTime Clock::now() {
     if (testClock()) {
         return testClock()();
     }
-    const QDateTime t = QDateTime::currentDateTime();
-    const QDate d = t.date();
-    const QTime h = t.time();
-    return {d.year(), d.month(), d.day(), h.hour(), h.minute(), h.second(), h.msec()};
+    using namespace std::chrono;
+    const auto since = system_clock::now().time_since_epoch();
+    const std::time_t seconds = duration_cast<std::chrono::seconds>(since).count();
+    const auto millisecond = static_cast<int>(duration_cast<milliseconds>(since).count() % 1000);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &seconds);
+#else
+    localtime_r(&seconds, &local);
+#endif
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+            local.tm_min,         local.tm_sec,     millisecond};
 }
 
 void Clock::setForTests(std::function<DateTime()> clock) {

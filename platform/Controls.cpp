@@ -4,16 +4,31 @@
 #include "platform/Exceptions.h"
 #include "platform/Form.h"
 
-#include <QString>
-#include <QTimer>
-
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstdio>
+#include <string_view>
 
 namespace {
-QString fromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+// A whole decimal number with an optional sign and blanks around it, as
+// typed into a field; nothing when the text is anything else.
+std::optional<int> plainNumber(std::string_view text) {
+    constexpr std::string_view blanks = " \t\n\v\f\r";
+    const size_t first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) {
+        return std::nullopt;
+    }
+    text = text.substr(first, text.find_last_not_of(blanks) - first + 1);
+    if (text.size() > 1 && text[0] == '+' && text[1] >= '0' && text[1] <= '9') {
+        text.remove_prefix(1);
+    }
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
 }
 } // namespace
 
@@ -115,10 +130,8 @@ void TUpDown::setPosition(int position) {
 void TUpDown::step(int direction) {
     int current = position_;
     if (associate_) {
-        bool isNumber = false;
-        const int typed = fromUtf8(associate_->Text()).toInt(&isNumber);
-        if (isNumber) {
-            current = typed;
+        if (const std::optional<int> typed = plainNumber(associate_->Text())) {
+            current = *typed;
         }
     }
     const long long next = static_cast<long long>(current) + direction * increment_;
@@ -224,24 +237,31 @@ void TBitBtn::Click() {
     }
 }
 
-TTimer::TTimer() : timer_(std::make_unique<QTimer>()) {
-    timer_->setInterval(interval_);
-    QObject::connect(timer_.get(), &QTimer::timeout, [this] {
-        if (OnTimer) {
-            Application->call(OnTimer);
-        }
-    });
+TTimer::TTimer() {
+    if (toolkit()) {
+        timer_ = toolkit()->createTimer([this] {
+            if (OnTimer) {
+                Application->call(OnTimer);
+            }
+        });
+        timer_->setInterval(interval_);
+    }
 }
 
 TTimer::~TTimer() = default;
 
 void TTimer::setInterval(int milliseconds) {
     interval_ = milliseconds;
-    timer_->setInterval(milliseconds);
+    if (timer_) {
+        timer_->setInterval(milliseconds);
+    }
 }
 
 void TTimer::setEnabled(bool enabled) {
     enabled_ = enabled;
+    if (!timer_) {
+        return;
+    }
     if (enabled) {
         timer_->start();
     } else {

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-class QTimer;
 class TForm;
 
 // The controls of a form. Each keeps its own state and is backed by a Qt
@@ -169,7 +168,8 @@ public:
     void Click();
 };
 
-// A timer that raises OnTimer every Interval milliseconds while enabled.
+// A timer that raises OnTimer every Interval milliseconds while enabled. It
+// runs on the toolkit's event loop; without a toolkit it only keeps its state.
 class TTimer {
 public:
     TTimer();
@@ -184,7 +184,7 @@ public:
     std::function<void()> OnTimer;
 
 private:
-    std::unique_ptr<QTimer> timer_;
+    std::unique_ptr<TimerView> timer_;
     int interval_ = 1000;
     bool enabled_ = false;
 };

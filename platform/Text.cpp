@@ -2,11 +2,12 @@
 
 #include "platform/Exceptions.h"
 
-#include <QFile>
-#include <QString>
-
 #include <cstring>
 #include <limits>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -140,16 +141,102 @@ std::string UpperCase(std::string_view text) {
     return result;
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence at the start of bytes, or 0
+// when it is not one: cut short, overlong, a surrogate or above U+10FFFF.
+size_t utf8SequenceLength(std::string_view bytes) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) {
+        return 1;
+    }
+    size_t length = 0;
+    // The range of the second byte: narrower than 80..BF after E0, ED, F0
+    // and F4, which keeps out overlong forms, surrogates and too high values.
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (bytes.size() < length || byte(1) < low || byte(1) > high) {
+        return 0;
+    }
+    for (size_t i = 2; i < length; ++i) {
+        if (byte(i) < 0x80 || byte(i) > 0xBF) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+// UTF-8 as it is, with every byte that does not start a well-formed
+// sequence replaced by U+FFFD.
+std::string validUtf8(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    while (!bytes.empty()) {
+        const size_t length = utf8SequenceLength(bytes);
+        if (length == 0) {
+            text += "\xEF\xBF\xBD";
+            bytes.remove_prefix(1);
+        } else {
+            text.append(bytes.substr(0, length));
+            bytes.remove_prefix(length);
+        }
+    }
+    return text;
+}
+
+#ifdef _WIN32
+// Between the ANSI code page of file names and UTF-8, through UTF-16.
+std::string convert(std::string_view bytes, UINT from, UINT to) {
+    if (bytes.empty()) {
+        return {};
+    }
+    const int size = static_cast<int>(bytes.size());
+    std::wstring wide(static_cast<size_t>(size), L'\0');
+    wide.resize(static_cast<size_t>(
+        MultiByteToWideChar(from, 0, bytes.data(), size, wide.data(), size)));
+    const int wideSize = static_cast<int>(wide.size());
+    const int length = WideCharToMultiByte(to, 0, wide.data(), wideSize, nullptr, 0, nullptr, nullptr);
+    std::string result(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(to, 0, wide.data(), wideSize, result.data(), length, nullptr, nullptr);
+    return result;
+}
+#endif
+
+} // namespace
+
+// File names are bytes in the ANSI code page on Windows and taken as UTF-8
+// everywhere else.
 std::string PathToText(std::string_view path) {
-    const QByteArray bytes(path.data(), static_cast<qsizetype>(path.size()));
-    return QFile::decodeName(bytes).toStdString();
+#ifdef _WIN32
+    return convert(path, CP_ACP, CP_UTF8);
+#else
+    return validUtf8(path);
+#endif
 }
 
 std::string TextToPath(std::string_view text) {
-    const QString name = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    return QFile::encodeName(name).toStdString();
+#ifdef _WIN32
+    return convert(text, CP_UTF8, CP_ACP);
+#else
+    return std::string(text);
+#endif
 }
 
 std::string SystemReason(int err) {
-    return QString::fromLocal8Bit(std::strerror(err)).toStdString();
+    // In the user's language, encoded as file names are.
+    return PathToText(std::strerror(err));
 }

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-class QCoreApplication;
 class QWidget;
 
-// What the controls and forms need from a window toolkit. The program runs
-// without a window on Qt Core alone; the widgets live in a module that is
+// What the application, the controls and the forms need from a window
+// toolkit: the event loop, timers and widgets. The program runs without a
+// window on the standard library alone; the toolkit lives in a module that is
 // loaded only when a window is shown (ProgramMain) or linked in (tests).
 
 // The widget of one control. Lengths are in pixels.
@@ -83,11 +83,28 @@ public:
                                                       std::function<void()> click) = 0;
 };
 
+// A repeating timer; it calls its timeout function while started.
+class TimerView {
+public:
+    virtual ~TimerView() = default;
+    virtual void setInterval(int milliseconds) = 0;
+    virtual void start() = 0;
+    virtual void stop() = 0;
+};
+
 class Toolkit {
 public:
     virtual ~Toolkit() = default;
-    // The application object of a program with a window.
-    virtual std::unique_ptr<QCoreApplication> createApplication(int& argc, char** argv) = 0;
+    // The application object of a program with a window, kept while the
+    // holder lives. argc and argv must outlive it.
+    virtual std::shared_ptr<void> createApplication(int& argc, char** argv) = 0;
+    // The event loop: handles the events waiting now; runs until exit().
+    virtual void processEvents() = 0;
+    virtual void exec() = 0;
+    virtual void exit(int status) = 0;
+    virtual std::unique_ptr<TimerView> createTimer(std::function<void()> timeout) = 0;
+    // The folder of the program's executable (bytes).
+    virtual std::string applicationDir() const = 0;
     // The application's icon (an SVG resource) in the task bar.
     virtual void setWindowIcon(const std::string& resource) = 0;
     virtual std::unique_ptr<FormView> createForm(FormEvents events) = 0;

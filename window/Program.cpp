@@ -5,15 +5,21 @@
 #include "window/Unit1.h"
 #include "window/Version.h"
 
-#include <QCoreApplication>
-#include <QLibrary>
-
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
 
 namespace {
 
@@ -60,8 +66,8 @@ std::filesystem::path exeDir(const char* argv0) {
     return std::filesystem::absolute(argv0).parent_path();
 }
 
-// The widgets live in a module of their own, so that a run without a window
-// loads Qt Core alone. It lies next to the executable in the build tree and
+// The toolkit lives in a module of its own, so that a run without a window
+// loads no Qt library. It lies next to the executable in the build tree and
 // in its own folder of the installed program. nullptr, with the error
 // reported, when it cannot be loaded.
 Toolkit* loadWidgets(const char* argv0) {
@@ -78,12 +84,23 @@ Toolkit* loadWidgets(const char* argv0) {
             continue;
         }
         // Kept loaded for the rest of the program's life.
-        static QLibrary module;
-        module.setFileName(QString::fromStdString(candidate.string()));
-        if (auto entry = reinterpret_cast<Toolkit* (*)()>(module.resolve(toolkitEntry))) {
+#ifdef _WIN32
+        HMODULE module = LoadLibraryW(candidate.c_str());
+        if (auto entry = module ? reinterpret_cast<Toolkit* (*)()>(
+                                      reinterpret_cast<void*>(GetProcAddress(module, toolkitEntry)))
+                                : nullptr) {
             return entry();
         }
-        reason = module.errorString().toStdString();
+        reason = "chyba " + std::to_string(GetLastError());
+#else
+        void* module = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (auto entry = module ? reinterpret_cast<Toolkit* (*)()>(dlsym(module, toolkitEntry))
+                                : nullptr) {
+            return entry();
+        }
+        const char* failure = dlerror();
+        reason = failure ? failure : "";
+#endif
         break;
     }
     std::fprintf(stderr, "dortelgpx: Nelze načíst modul okna %s: %s\n", DORTELGPX_WIDGETS_MODULE,
@@ -110,16 +127,17 @@ int ProgramMain(int argc, char** argv) {
     // Taken before the toolkit takes its own options (-style, -reverse, ...)
     // out of argv: every argument is the user's, a file may be named so.
     std::vector<std::string> args(argv + 1, argv + argc);
-    std::unique_ptr<QCoreApplication> qt;
+    std::shared_ptr<void> toolkitApplication;
     if (windowed) {
         Toolkit* widgets = loadWidgets(argv[0]);
         if (!widgets) {
             return 1;
         }
         setToolkit(widgets);
-        qt = widgets->createApplication(argc, argv);
+        toolkitApplication = widgets->createApplication(argc, argv);
     } else {
-        qt = std::make_unique<QCoreApplication>(argc, argv);
+        // The user's language for the system's messages, as with a window.
+        std::setlocale(LC_ALL, "");
     }
     TApplication app(windowed ? TApplication::Mode::Window : TApplication::Mode::Console,
                      std::move(args));

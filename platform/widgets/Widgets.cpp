@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -342,10 +343,32 @@ public:
     }
 };
 
+class Timer : public TimerView {
+public:
+    explicit Timer(std::function<void()> timeout) {
+        QObject::connect(&timer_, &QTimer::timeout, std::move(timeout));
+    }
+    void setInterval(int milliseconds) override { timer_.setInterval(milliseconds); }
+    void start() override { timer_.start(); }
+    void stop() override { timer_.stop(); }
+
+private:
+    QTimer timer_;
+};
+
 class WidgetsToolkit : public Toolkit {
 public:
-    std::unique_ptr<QCoreApplication> createApplication(int& argc, char** argv) override {
-        return std::make_unique<QApplication>(argc, argv);
+    std::shared_ptr<void> createApplication(int& argc, char** argv) override {
+        return std::make_shared<QApplication>(argc, argv);
+    }
+    void processEvents() override { QCoreApplication::processEvents(); }
+    void exec() override { QCoreApplication::exec(); }
+    void exit(int status) override { QCoreApplication::exit(status); }
+    std::unique_ptr<TimerView> createTimer(std::function<void()> timeout) override {
+        return std::make_unique<Timer>(std::move(timeout));
+    }
+    std::string applicationDir() const override {
+        return QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
     }
     void setWindowIcon(const std::string& resource) override {
         QApplication::setWindowIcon(svgIcon(fromUtf8(resource)));

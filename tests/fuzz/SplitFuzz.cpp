@@ -8,7 +8,6 @@
 #include "support/SplitProperty.h"
 #include "window/Unit1.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -19,10 +18,6 @@ namespace {
 constexpr const char* stamp = "2024-03-07T09:05:01.042";
 
 struct Setting {
-    int argc = 1;
-    char name[16] = "split_fuzz";
-    char* argv[2] = {name, nullptr};
-    QCoreApplication qt{argc, argv};
     QTemporaryDir folder;
 };
 
