@@ -206,10 +206,11 @@ std::string convert(std::string_view bytes, UINT from, UINT to) {
     }
     const int size = static_cast<int>(bytes.size());
     std::wstring wide(static_cast<size_t>(size), L'\0');
-    wide.resize(static_cast<size_t>(
-        MultiByteToWideChar(from, 0, bytes.data(), size, wide.data(), size)));
+    wide.resize(
+        static_cast<size_t>(MultiByteToWideChar(from, 0, bytes.data(), size, wide.data(), size)));
     const int wideSize = static_cast<int>(wide.size());
-    const int length = WideCharToMultiByte(to, 0, wide.data(), wideSize, nullptr, 0, nullptr, nullptr);
+    const int length =
+        WideCharToMultiByte(to, 0, wide.data(), wideSize, nullptr, 0, nullptr, nullptr);
     std::string result(static_cast<size_t>(length), '\0');
     WideCharToMultiByte(to, 0, wide.data(), wideSize, result.data(), length, nullptr, nullptr);
     return result;

@@ -94,8 +94,8 @@ Toolkit* loadWidgets(const char* argv0) {
         reason = "chyba " + std::to_string(GetLastError());
 #else
         void* module = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (auto entry = module ? reinterpret_cast<Toolkit* (*)()>(dlsym(module, toolkitEntry))
-                                : nullptr) {
+        if (auto entry =
+                module ? reinterpret_cast<Toolkit* (*)()>(dlsym(module, toolkitEntry)) : nullptr) {
             return entry();
         }
         const char* failure = dlerror();

@@ -1,6 +1,6 @@
 #!/bin/sh
-# Without a window the program needs Qt Core alone: the executable names no
-# Qt Gui, Widgets or SVG library, and a split on the console loads none. A
+# Without a window the program needs no Qt library: the executable names
+# none, and a split on the console, --help and --version load none. A
 # program that cannot load its widgets module says so and exits with 1.
 # usage: coreonly.sh PROGRAM
 set -eu
@@ -13,10 +13,18 @@ fail() {
 }
 
 needed=$(readelf -d "$program" | awk '/NEEDED/ { print $NF }')
-echo "$needed" | grep -q 'libQt6Core' || fail "no Qt Core among: $needed"
-if echo "$needed" | grep -Eq 'libQt6(Gui|Widgets|Svg)'; then
-    fail "the executable needs $needed"
+echo "$needed" | grep -q 'libc\.so' || fail "readelf shows no libc among: $needed"
+if echo "$needed" | grep -q 'libQt'; then
+    fail "the executable needs $(echo "$needed" | grep 'libQt' | tr '\n' ' ')"
 fi
+
+# The libraries a run loaded, from LD_DEBUG's report in the given file.
+no_qt_loaded() {
+    grep -q 'libstdc++' "$1" || fail "LD_DEBUG shows no library loads for $2"
+    if grep -Eq 'libQt|dortelwidgets' "$1"; then
+        fail "$2 loaded $(grep -Eo 'libQt[^ ]*|[^ /]*dortelwidgets[^ ]*' "$1" | sort -u | tr '\n' ' ')"
+    fi
+}
 
 # About 5 kB of waypoints: pieces of 1 kB.
 awk 'BEGIN {
@@ -28,10 +36,13 @@ awk 'BEGIN {
 env -u DISPLAY -u WAYLAND_DISPLAY LD_DEBUG=libs "$program" "$work/a.gpx" 1 >"$work/out.txt" \
     2>"$work/libs.txt" || fail "console split: $(cat "$work/out.txt")"
 [ -f "$work/a000.gpx" ] && [ -f "$work/a001.gpx" ] || fail "no pieces written"
-grep -q 'libQt6Core' "$work/libs.txt" || fail "LD_DEBUG shows no library loads"
-if grep -Eq 'libQt6(Gui|Widgets|Svg)|dortelwidgets' "$work/libs.txt"; then
-    fail "the console run loaded $(grep -Eo 'libQt6(Gui|Widgets|Svg)[^ ]*|[^ /]*dortelwidgets[^ ]*' "$work/libs.txt" | sort -u | tr '\n' ' ')"
-fi
+no_qt_loaded "$work/libs.txt" "the console split"
+for option in --help --version; do
+    DISPLAY=:0 LD_DEBUG=libs "$program" $option >"$work/out.txt" 2>"$work/libs.txt" ||
+        fail "$option failed"
+    grep -q 'dortelgpx' "$work/out.txt" || fail "$option printed: $(cat "$work/out.txt")"
+    no_qt_loaded "$work/libs.txt" "$option"
+done
 
 # Alone in a folder, without its module, with a display to show a window on.
 cp "$program" "$work/alone"

@@ -1,8 +1,11 @@
 #include "platform/Text.h"
 #include "platform/Exceptions.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -82,6 +85,81 @@ TEST(TextTest, FileDirKeepsTheRoot) {
     EXPECT_EQ(ExtractFileDir("/usr/bin/dortelgpx"), "/usr/bin");
     EXPECT_EQ(ExtractFileDir("/dortelgpx"), "/");
     EXPECT_EQ(ExtractFileDir("dortelgpx"), "");
+}
+
+// A file name's bytes shown as text: well-formed UTF-8 stays, every byte
+// that does not start a well-formed sequence becomes U+FFFD. Qt's own
+// decoding of file names must agree, but for a byte order mark at the start,
+// which Qt drops: the program shows the name as it is.
+struct DecodeCase {
+    const char* what;
+    std::string path;
+    std::string text;
+    bool asQt = true;
+};
+
+std::ostream& operator<<(std::ostream& out, const DecodeCase& c) {
+    return out << c.what;
+}
+
+#define BAD "\xEF\xBF\xBD"
+
+class PathToTextTest : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(PathToTextTest, KeepsValidUtf8AndReplacesEachBadByte) {
+    const DecodeCase& c = GetParam();
+    EXPECT_EQ(PathToText(c.path), c.text);
+    const std::string qt = QFile::decodeName(QByteArray::fromStdString(c.path)).toStdString();
+    EXPECT_EQ(PathToText(c.path) == qt, c.asQt) << "Qt: " << qt;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Utf8, PathToTextTest,
+    ::testing::Values(DecodeCase{"ascii", "/gps/caches.gpx", "/gps/caches.gpx"},
+                      DecodeCase{"Czech", "/mapy/Příliš žluťoučký kůň úpěl ďábelské ódy.gpx",
+                                 "/mapy/Příliš žluťoučký kůň úpěl ďábelské ódy.gpx"},
+                      DecodeCase{"three and four bytes",
+                                 "\xE2\x82\xAC \xF0\x9F\x97\xBA \xEF\xBF\xBF \xF4\x8F\xBF\xBF",
+                                 "\xE2\x82\xAC \xF0\x9F\x97\xBA \xEF\xBF\xBF \xF4\x8F\xBF\xBF"},
+                      DecodeCase{"byte order mark",
+                                 "\xEF\xBB\xBF"
+                                 "a",
+                                 "\xEF\xBB\xBF"
+                                 "a",
+                                 false},
+                      DecodeCase{"byte order mark inside", "a\xEF\xBB\xBF", "a\xEF\xBB\xBF"},
+                      DecodeCase{"Latin-2 name", "p\xF8\xEDli\xB9.gpx",
+                                 "p" BAD BAD "li" BAD ".gpx"},
+                      DecodeCase{"lone continuation bytes",
+                                 "a\x80\xBF"
+                                 "b",
+                                 "a" BAD BAD "b"},
+                      DecodeCase{"cut short at the end", "\xC5", BAD},
+                      DecodeCase{"three bytes cut short at the end", "x\xE2\x82", "x" BAD BAD},
+                      DecodeCase{"four bytes cut short at the end", "\xF0\x9F\x97", BAD BAD BAD},
+                      DecodeCase{"cut short by a letter",
+                                 "\xC5"
+                                 "a\xE2\x82"
+                                 "b",
+                                 BAD "a" BAD BAD "b"},
+                      DecodeCase{"overlong slash", "\xC0\xAF", BAD BAD},
+                      DecodeCase{"overlong in two bytes", "\xC1\xBF", BAD BAD},
+                      DecodeCase{"overlong in three bytes", "\xE0\x80\xAF", BAD BAD BAD},
+                      DecodeCase{"overlong in four bytes", "\xF0\x80\x80\xAF", BAD BAD BAD BAD},
+                      DecodeCase{"surrogate", "\xED\xA0\x80", BAD BAD BAD},
+                      DecodeCase{"above U+10FFFF", "\xF4\x90\x80\x80", BAD BAD BAD BAD},
+                      DecodeCase{"no lead byte", "\xF5\x80 \xFF\xFE", BAD BAD " " BAD BAD}));
+
+#undef BAD
+
+TEST(TextTest, PathOfTextIsItsUtf8) {
+    const std::string name = "/mapy/kůň.gpx";
+    EXPECT_EQ(TextToPath(name), QFile::encodeName(QString::fromStdString(name)).toStdString());
+    EXPECT_EQ(PathToText(TextToPath(name)), name);
+}
+
+TEST(TextTest, SystemReasonIsTheSystemsMessage) {
+    EXPECT_EQ(SystemReason(ENOENT), QString::fromLocal8Bit(std::strerror(ENOENT)).toStdString());
 }
 
 } // namespace
