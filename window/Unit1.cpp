@@ -1,8 +1,10 @@
 #include "window/Unit1.h"
 
-#include "platform/Application.h"
-#include "platform/Dialogs.h"
-#include "platform/Text.h"
+#include "controls/Application.h"
+#include "controls/Dialogs.h"
+#include "controls/Platform.h"
+#include "runtime/Text.h"
+#include "window/RunTimeReport.h"
 
 #include <cstdio>
 
@@ -13,7 +15,7 @@ constexpr int startDelayMs = 1100;
 constexpr const char* credit = "Dortel GPX, tým Dortel GPX";
 } // namespace
 
-TForm1::TForm1() {
+TForm1::TForm1() : TForm("Form1") {
     Form1 = this;
     setCaption("Dortel GPX souborů");
     setColor(192, 220, 192);
@@ -72,8 +74,12 @@ void TForm1::FormActivate() {
     Application->ProcessMessages();
 }
 
-void TForm1::startWithoutWindow() {
-    Timer1Timer();
+bool TForm1::CloseQuery() {
+    if (busy_) {
+        closePending_ = true;
+        return false;
+    }
+    return true;
 }
 
 // The start action: splits the file named on the command line and ends the
@@ -84,7 +90,7 @@ void TForm1::Timer1Timer() {
     if (Application->ParamCount() == 0) {
         Memo1.Add("Zvol GPX soubor který chceš rozdělit na menší části");
         BitBtn1.setVisible(true);
-        if (Application->console()) {
+        if (!Application->showsWindows()) {
             std::fputs("použití: dortelgpx SOUBOR.gpx [VELIKOST_KB]\n", stderr);
             Application->ExitCode = 2;
             Application->Terminate();
@@ -99,7 +105,7 @@ void TForm1::Timer1Timer() {
         Application->ExitCode = 2;
         Dialogs::ShowMessage(Application->Title,
                              "Soubor : " + PathToText(path) + " nemá příponu .gpx");
-        if (Application->console()) {
+        if (!Application->showsWindows()) {
             Application->Terminate();
         }
         return;
@@ -118,7 +124,7 @@ void TForm1::BitBtn1Click() {
     if (busy()) {
         return;
     }
-    OpenDialog1.InitialDir = Application->ExeDir();
+    OpenDialog1.InitialDir = ProgramFolder();
     OpenDialog1.FileName = "*.gpx";
     if (OpenDialog1.Execute()) {
         runSplit(OpenDialog1.FileName);
@@ -135,15 +141,19 @@ void TForm1::runSplit(const std::string& path) {
     struct Guard {
         TForm1& form;
         explicit Guard(TForm1& f) : form(f) {
-            form.beginRun();
+            form.busy_ = true;
             form.BitBtn1.setEnabled(false);
         }
         ~Guard() {
             form.BitBtn1.setEnabled(true);
-            if (form.endRun()) {
+            form.busy_ = false;
+            if (form.closePending_) {
+                form.closePending_ = false;
                 Application->Terminate();
             }
         }
     } guard(*this);
+    RunTimeReport timing;
     delicka(path);
+    timing.finish();
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "platform/Controls.h"
-#include "platform/Form.h"
+#include "controls/Controls.h"
+#include "controls/Form.h"
+#include "runtime/Clock.h"
 
 #include <cstdint>
 #include <string>
@@ -14,22 +15,24 @@ public:
     TForm1();
     ~TForm1() override;
 
-    TLabel Label2{this, "Velikost výsledných souborů"};
-    TEdit Edit1{this};
-    TUpDown UpDown1{this};
-    TLabel Label3{this, "kb"};
-    TBitBtn BitBtn1{this, "&Vyber GPX soubor"};
-    TMemo Memo1{this};
-    TProgressBar ProgressBar1{this};
-    TProgressBar ProgressBar2{this};
-    TStatusBar StatusBar1{this};
+    TLabel Label2{this, "Label2", "Velikost výsledných souborů"};
+    TEdit Edit1{this, "Edit1"};
+    TUpDown UpDown1{this, "UpDown1"};
+    TLabel Label3{this, "Label3", "kb"};
+    TBitBtn BitBtn1{this, "BitBtn1", "&Vyber GPX soubor"};
+    TMemo Memo1{this, "Memo1"};
+    TProgressBar ProgressBar1{this, "ProgressBar1"};
+    TProgressBar ProgressBar2{this, "ProgressBar2"};
+    TStatusBar StatusBar1{this, "StatusBar1"};
     TTimer Timer1;
     TOpenDialog OpenDialog1;
+    // The time the pieces' headers get (tests fix it).
+    Clock Now = LocalNow;
 
     // Handlers.
     void FormCreate() override;
     void FormActivate() override;
-    void startWithoutWindow() override;
+    bool CloseQuery() override;
     void Timer1Timer();
     void BitBtn1Click();
 
@@ -39,9 +42,16 @@ public:
     std::string upravhlavu(const std::string& header);
     int64_t fsize(const std::string& path);
 
+    // A split is in progress.
+    bool busy() const { return busy_; }
+
 private:
     // Runs delicka with the window guarded against a second run and a close.
     void runSplit(const std::string& path);
+
+    bool busy_ = false;
+    // The user closed the window during a run: the program ends after it.
+    bool closePending_ = false;
 };
 
 extern TForm1* Form1;

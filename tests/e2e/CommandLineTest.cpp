@@ -1,4 +1,7 @@
+#include "support/RunProgram.h"
 #include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 
@@ -7,22 +10,15 @@ namespace {
 
 class CommandLineTest : public ::testing::Test {
 protected:
-    std::string dir() const { return dir_.path().toStdString(); }
-    std::string path(const std::string& name) const { return dir() + "/" + name; }
-    QTemporaryDir dir_;
+    std::string path(const std::string& name) const { return dir.file(name); }
+    TempDir dir;
 };
-
-std::string lastLine(const std::string& text) {
-    const size_t end = text.find_last_not_of('\n');
-    const size_t start = text.rfind('\n', end);
-    return text.substr(start == std::string::npos ? 0 : start + 1, end - start);
-}
 
 TEST_F(CommandLineTest, VersionAndHelp) {
     const auto version = runProgram({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "dortelgpx 0.0.0.2\n");
-    const auto help = runProgram({"--help"}, {{"DISPLAY", ""}});
+    const auto help = runProgram({"--help"}, RunOptions().with("DISPLAY", ""));
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("použití: dortelgpx"), std::string::npos) << help.out;
 }
@@ -43,7 +39,8 @@ TEST_F(CommandLineTest, SplitsAndEndsWithStatus0) {
 TEST_F(CommandLineTest, WithoutDisplayItRunsInTheConsole) {
     writeFile(path("a.gpx"), "<gpx>\n</gpx>\n");
     const auto result = runProgram(
-        {path("a.gpx")}, {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+        {path("a.gpx")},
+        RunOptions().with("QT_QPA_PLATFORM", "").with("DISPLAY", "").with("WAYLAND_DISPLAY", ""));
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(lastLine(result.out),
               "Soubor a.gpx je menší, než požadovaná velikost, není co krájet :-)");

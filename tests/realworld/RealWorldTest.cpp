@@ -1,55 +1,51 @@
-#include "support/SplitProperty.h"
-#include "support/TestSupport.h"
+#include "support/EngineTest.h"
+#include "support/RunProgram.h"
+#include "support/SplitRules.h"
 
-#include <QProcess>
-#include <QRegularExpression>
-
+#include <algorithm>
 #include <filesystem>
+#include <regex>
 
 // Real GPX files from several programs, split at several sizes: no line is
 // lost, added or changed, every piece is well-formed XML, and the waypoints of
 // all pieces add up to the input's.
 namespace {
 
+// A tool's exit status and its output, both streams together.
 struct Tool {
     int status;
     std::string output;
 };
 
-Tool runTool(const QString& program, const QStringList& args) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, args);
-    if (!process.waitForFinished(300000)) {
-        return {-1, "did not finish"};
-    }
-    return {process.exitCode(), process.readAll().toStdString()};
+Tool runTool(const std::string& program, const std::vector<std::string>& args) {
+    const RunResult run = runProgram(args, RunOptions().timeout(300000).program(program));
+    return {run.status, run.out + run.err};
 }
 
-int waypointCount(const QStringList& files) {
-    QStringList args{"-i", "gpx"};
-    for (const QString& file : files) {
-        args << "-f" << file;
+int waypointCount(const std::vector<std::string>& files) {
+    std::vector<std::string> args{"-i", "gpx"};
+    for (const std::string& file : files) {
+        args.insert(args.end(), {"-f", file});
     }
-    args << "-x"
-         << "validate,debug";
-    const Tool tool = runTool("gpsbabel", args);
-    const auto match =
-        QRegularExpression("point ct: (\\d+)").match(QString::fromStdString(tool.output));
-    return match.hasMatch() ? match.captured(1).toInt() : -1;
+    args.insert(args.end(), {"-x", "validate,debug"});
+    const Tool tool = runTool("/usr/bin/gpsbabel", args);
+    std::smatch match;
+    return std::regex_search(tool.output, match, std::regex("point ct: (\\d+)"))
+               ? std::stoi(match[1])
+               : -1;
 }
 
-class RealWorldTest : public FormTest, public ::testing::WithParamInterface<std::string> {};
+class RealWorldTest : public EngineTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(RealWorldTest, PiecesGiveBackTheInput) {
     const std::string source = std::string(REALWORLD_DIR) + "/" + GetParam();
     const std::string input = readFile(source);
-    const int waypoints = waypointCount({QString::fromStdString(source)});
+    const int waypoints = waypointCount({source});
     ASSERT_GE(waypoints, 0);
 
     for (const int kib : {1, 7, 64}) {
         SCOPED_TRACE("size " + std::to_string(kib));
-        start({});
+        reset();
         // A read-only input: it is only read.
         const std::string folder = path(std::to_string(kib));
         std::filesystem::create_directory(folder);
@@ -57,26 +53,16 @@ TEST_P(RealWorldTest, PiecesGiveBackTheInput) {
         std::filesystem::permissions(folder + "/in.gpx", std::filesystem::perms::owner_read |
                                                              std::filesystem::perms::group_read |
                                                              std::filesystem::perms::others_read);
-        form->Edit1.setText(std::to_string(kib));
-        app->call([&] { form->delicka(folder + "/in.gpx"); });
+        const std::vector<std::string> pieces = splitFile(folder + "/in.gpx", std::to_string(kib));
         ASSERT_EQ(errorText(), "");
-
-        QStringList pieceFiles;
-        std::vector<std::string> pieces;
-        for (int i = 0;; ++i) {
-            char name[32];
-            std::snprintf(name, sizeof name, "/in%03d.gpx", i);
-            if (!std::filesystem::exists(folder + name)) {
-                break;
-            }
-            pieceFiles << QString::fromStdString(folder + name);
-            pieces.push_back(readFile(folder + name));
-        }
+        const std::vector<std::string> pieceFiles = pieceNames(folder + "/in.gpx");
         EXPECT_EQ(checkPieces(input, int64_t{kib} * 1024, fixedStamp, pieces), "");
         if (pieces.empty()) {
             continue;
         }
-        const Tool xmllint = runTool("xmllint", QStringList{"--noout"} + pieceFiles);
+        std::vector<std::string> xmllintArgs{"--noout"};
+        xmllintArgs.insert(xmllintArgs.end(), pieceFiles.begin(), pieceFiles.end());
+        const Tool xmllint = runTool("/usr/bin/xmllint", xmllintArgs);
         EXPECT_EQ(xmllint.status, 0) << xmllint.output;
         EXPECT_EQ(waypointCount(pieceFiles), waypoints);
     }

@@ -2,9 +2,9 @@
 // the edges of the size field's rules, awkward paths. Where the command line
 // matters they go through the real program.
 
-#include "support/RawProcess.h"
-#include "support/SplitProperty.h"
-#include "support/TestSupport.h"
+#include "support/EngineTest.h"
+#include "support/RunProgram.h"
+#include "support/SplitRules.h"
 
 #include <filesystem>
 
@@ -12,31 +12,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string header = "<?xml version=\"1.0\"?>\r\n<gpx version=\"1.0\">\r\n"
-                           "<time>2020-01-01T00:00:00Z</time>\r\n";
+const std::string header = gpxHeader();
 
-std::string gpx(int waypoints) {
-    std::string out = header;
-    for (int i = 0; i < waypoints; ++i) {
-        out += "<wpt lat=\"49.1\" lon=\"16.6\">\r\n<name>GC" + std::to_string(i) +
-               "</name>\r\n<desc>" + std::string(200, 'd') + "</desc>\r\n</wpt>\r\n";
-    }
-    return out + "</gpx>\r\n";
-}
-
-size_t fileCount(const std::string& folder) {
-    return static_cast<size_t>(
-        std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
-}
-
-class EdgeInputTest : public FormTest {
+class EdgeInputTest : public EngineTest {
 protected:
     // Runs the program on folder/name with the size; the folder is made anew.
-    RawRun runOn(const std::string& name, const std::string& input, const std::string& size) {
+    RunResult runOn(const std::string& name, const std::string& input, const std::string& size) {
         fs::remove_all(folder);
         fs::create_directory(folder);
         writeFile(folder + "/" + name, input);
-        return runRaw(DORTELGPX_BINARY, {name, size}, folder);
+        return runProgram({name, size}, RunOptions().in(folder));
+    }
+    // The pieces the program made of folder/name, at the fixed time.
+    std::vector<std::string> piecesOf(const std::string& name) const {
+        return listPiecesAtFixedTime(folder + "/" + name);
     }
     const std::string folder = path("run");
 };
@@ -55,16 +44,16 @@ TEST_F(EdgeInputTest, EmptyAndHeaderOnlyFiles) {
     for (const Case& c : {Case{"empty", "", false}, Case{"header", header + "</gpx>", false},
                           Case{"long header", longHeader + "</gpx>", true}}) {
         SCOPED_TRACE(c.name);
-        const RawRun run = runOn("in.gpx", c.input, "1");
+        const RunResult run = runOn("in.gpx", c.input, "1");
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(readFile(folder + "/in.gpx"), c.input);
         if (c.pieces) {
-            EXPECT_EQ(checkPieces(c.input, 1024, fixedStamp, piecesMade(folder, "in")), "");
-            EXPECT_EQ(fileCount(folder), 2u);
+            EXPECT_EQ(checkPieces(c.input, 1024, fixedStamp, piecesOf("in.gpx")), "");
+            EXPECT_EQ(filesIn(folder), 2u);
         } else {
             EXPECT_NE(run.out.find("je menší, než požadovaná velikost"), std::string::npos)
                 << run.out;
-            EXPECT_EQ(fileCount(folder), 1u);
+            EXPECT_EQ(filesIn(folder), 1u);
         }
     }
 }
@@ -75,7 +64,7 @@ TEST_F(EdgeInputTest, OneVeryLongLine) {
     const std::string waypointLine = "<wpt lat=\"1\" lon=\"2\"><desc>" + body + "</desc></wpt>";
     fs::create_directory(folder);
     for (const std::string& input : {waypointLine, waypointLine + "\r\n</gpx>\r\n", body}) {
-        EXPECT_EQ(splitAndCheck(*form, folder, input, 1, fixedStamp), "");
+        EXPECT_EQ(splitAndCheck(folder, input, 1), "");
     }
 }
 
@@ -88,19 +77,19 @@ TEST_F(EdgeInputTest, SizesAtTheEdgesOfTheFieldsRules) {
         int status;
         bool pieces;
     };
-    const std::string input = gpx(30);
+    const std::string input = gpxFixture(30);
     for (const Case& c :
          {Case{"2147483647", 0, false}, Case{"$7FFFFFFF", 0, false}, Case{"-2147483648", 1, false},
           Case{"$80000000", 1, false}, Case{"0x", 1, false}, Case{"+", 1, false},
           Case{"5 ", 1, false}, Case{"0", 1, false}, Case{" 5", 0, true}}) {
         SCOPED_TRACE(std::string("size \"") + c.size + "\"");
-        const RawRun run = runOn("in.gpx", input, c.size);
+        const RunResult run = runOn("in.gpx", input, c.size);
         EXPECT_EQ(run.status, c.status) << run.out << run.err;
         EXPECT_EQ(readFile(folder + "/in.gpx"), input);
         if (c.pieces) {
-            EXPECT_EQ(checkPieces(input, 5 * 1024, fixedStamp, piecesMade(folder, "in")), "");
+            EXPECT_EQ(checkPieces(input, 5 * 1024, fixedStamp, piecesOf("in.gpx")), "");
         } else {
-            EXPECT_EQ(fileCount(folder), 1u);
+            EXPECT_EQ(filesIn(folder), 1u);
         }
         if (c.status == 1) {
             const std::string named =
@@ -115,30 +104,30 @@ TEST_F(EdgeInputTest, SizesAtTheEdgesOfTheFieldsRules) {
 // File names are bytes: blanks, quotes, a newline, bytes that are not UTF-8
 // and leading dashes reach the pieces' names unchanged.
 TEST_F(EdgeInputTest, AwkwardPathsAreSplitBesideTheInput) {
-    const std::string input = gpx(20);
+    const std::string input = gpxFixture(20);
     for (const std::string stem : {"a b", "q\"uo'te", "new\nline", "caf\xe9", "-dash", "--x"}) {
         SCOPED_TRACE(shown(stem));
-        const RawRun run = runOn(stem + ".gpx", input, "1");
+        const RunResult run = runOn(stem + ".gpx", input, "1");
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(readFile(folder + "/" + stem + ".gpx"), input);
-        const auto pieces = piecesMade(folder, stem);
+        const auto pieces = piecesOf(stem + ".gpx");
         EXPECT_EQ(checkPieces(input, 1024, fixedStamp, pieces), "");
-        EXPECT_EQ(fileCount(folder), pieces.size() + 1);
+        EXPECT_EQ(filesIn(folder), pieces.size() + 1);
     }
 }
 
 // A path longer than 259 bytes is split like any other; a piece name longer
 // than the system allows for one name ends the run with an error naming it.
 TEST_F(EdgeInputTest, LongPaths) {
-    const std::string input = gpx(20);
+    const std::string input = gpxFixture(20);
     const std::string deep = folder + "/" + std::string(100, 'a') + "/" + std::string(100, 'b') +
                              "/" + std::string(100, 'c');
     fs::create_directories(deep);
     writeFile(deep + "/in.gpx", input);
     ASSERT_GT((deep + "/in.gpx").size(), 259u);
-    RawRun run = runRaw(DORTELGPX_BINARY, {deep + "/in.gpx", "1"}, {});
+    RunResult run = runProgram({deep + "/in.gpx", "1"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(checkPieces(input, 1024, fixedStamp, piecesMade(deep, "in")), "");
+    EXPECT_EQ(checkPieces(input, 1024, fixedStamp, listPiecesAtFixedTime(deep + "/in.gpx")), "");
 
     const std::string stem(251, 'n'); // the input's name has 255 bytes, a piece's 258
     run = runOn(stem + ".gpx", input, "1");
@@ -146,7 +135,7 @@ TEST_F(EdgeInputTest, LongPaths) {
     EXPECT_NE(run.err.find(stem + "000.gpx"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(strerror(ENAMETOOLONG)), std::string::npos) << run.err;
     EXPECT_EQ(readFile(folder + "/" + stem + ".gpx"), input);
-    EXPECT_EQ(fileCount(folder), 1u);
+    EXPECT_EQ(filesIn(folder), 1u);
 }
 
 } // namespace

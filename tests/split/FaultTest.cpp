@@ -2,9 +2,10 @@
 // status 1 in console mode, the input unchanged and every piece finished
 // before the fault complete.
 
-#include "support/RawProcess.h"
-#include "support/SplitProperty.h"
-#include "support/TestSupport.h"
+#include "split/engine/SplitEngine.h"
+#include "support/EngineTest.h"
+#include "support/RunProgram.h"
+#include "support/SplitRules.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,21 +19,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-                           "<gpx version=\"1.0\" creator=\"test\">\r\n"
-                           "<time>2020-01-01T00:00:00Z</time>\r\n";
+const std::string header = gpxHeader();
 
 std::string waypoints(int count, size_t descBytes) {
-    std::string out;
-    for (int i = 0; i < count; ++i) {
-        out += "<wpt lat=\"49." + std::to_string(i) + "\" lon=\"16.6\">\r\n<name>GC" +
-               std::to_string(i) + "</name>\r\n<desc>" + std::string(descBytes, 'a' + i % 26) +
-               "</desc>\r\n</wpt>\r\n";
-    }
-    return out;
+    return gpxWaypoints(count, descBytes);
 }
 
-class FaultTest : public FormTest {
+class FaultTest : public EngineTest {
 protected:
     // A folder of its own holding "in.gpx" with the given bytes.
     std::string folderWith(const std::string& name, const std::string& input) {
@@ -44,16 +37,12 @@ protected:
     // The pieces a run without faults gives.
     std::vector<std::string> referencePieces(const std::string& input, const std::string& kib) {
         const std::string folder = folderWith("reference", input);
-        const RawRun run = runRaw(DORTELGPX_BINARY, {"in.gpx", kib}, folder);
+        const RunResult run = runProgram({"in.gpx", kib}, RunOptions().in(folder));
         EXPECT_EQ(run.status, 0) << run.err;
         return pieces(folder);
     }
     static std::vector<std::string> pieces(const std::string& folder) {
-        return piecesMade(folder, "in");
-    }
-    static size_t fileCount(const std::string& folder) {
-        return static_cast<size_t>(
-            std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+        return listPiecesAtFixedTime(folder + "/in.gpx");
     }
 };
 
@@ -73,7 +62,8 @@ TEST_F(FaultTest, FullDiskEndsTheRunWithThePiecesBeforeComplete) {
         const auto reference = referencePieces(input, "100");
         ASSERT_GT(reference.size(), 3u);
         const std::string folder = folderWith(c.name, input);
-        const RawRun run = runRaw(DORTELGPX_BINARY, {"in.gpx", "100"}, folder, {c.maxFile});
+        const RunResult run =
+            runProgram({"in.gpx", "100"}, RunOptions().in(folder).fileSizeLimit(c.maxFile));
         EXPECT_EQ(run.status, 1) << run.out << run.err;
         EXPECT_NE(run.err.find("in002.gpx"), std::string::npos) << run.err;
         EXPECT_NE(run.err.find(strerror(EFBIG)), std::string::npos) << run.err;
@@ -88,17 +78,18 @@ TEST_F(FaultTest, FullDiskEndsTheRunWithThePiecesBeforeComplete) {
 
 TEST_F(FaultTest, UnwritableFolderEndsTheRunAndCreatesNothing) {
     const std::string input = header + waypoints(20, 300) + "</gpx>\r\n";
-    ::chmod(dir().c_str(), 0755);
-    const std::string binary = runnableCopy(dir());
+    ::chmod(dir.path().c_str(), 0755);
+    const std::string binary = runnableCopy(dir.path());
     const std::string folder = folderWith("closed", input);
     ::chmod(folder.c_str(), 0555);
-    const RawRun run = runRaw(binary, {"in.gpx", "1"}, folder, {.asNobody = true});
+    const RunResult run =
+        runProgram({"in.gpx", "1"}, RunOptions().in(folder).asNobody().program(binary));
     ::chmod(folder.c_str(), 0755);
     EXPECT_EQ(run.status, 1) << run.out << run.err;
     EXPECT_NE(run.err.find("in000.gpx"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(strerror(EACCES)), std::string::npos) << run.err;
     EXPECT_EQ(readFile(folder + "/in.gpx"), input);
-    EXPECT_EQ(fileCount(folder), 1u);
+    EXPECT_EQ(filesIn(folder), 1u);
 }
 
 TEST_F(FaultTest, PieceNameTakenByAFolderEndsTheRunAfterTheFinishedPieces) {
@@ -107,7 +98,7 @@ TEST_F(FaultTest, PieceNameTakenByAFolderEndsTheRunAfterTheFinishedPieces) {
     ASSERT_GT(reference.size(), 3u);
     const std::string folder = folderWith("taken", input);
     fs::create_directory(folder + "/in002.gpx");
-    const RawRun run = runRaw(DORTELGPX_BINARY, {"in.gpx", "1"}, folder);
+    const RunResult run = runProgram({"in.gpx", "1"}, RunOptions().in(folder));
     EXPECT_EQ(run.status, 1) << run.out << run.err;
     EXPECT_NE(run.err.find("in002.gpx"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(strerror(EISDIR)), std::string::npos) << run.err;
@@ -117,7 +108,7 @@ TEST_F(FaultTest, PieceNameTakenByAFolderEndsTheRunAfterTheFinishedPieces) {
     EXPECT_EQ(written[0], reference[0]);
     EXPECT_EQ(written[1], reference[1]);
     EXPECT_TRUE(fs::is_directory(folder + "/in002.gpx"));
-    EXPECT_EQ(fileCount(folder), 4u);
+    EXPECT_EQ(filesIn(folder), 4u);
 }
 
 // What is not a regular file has no size to split by and may never end: it is
@@ -130,10 +121,10 @@ TEST_F(FaultTest, InputThatIsNoRegularFileIsRefused) {
     fs::create_symlink("/dev/zero", folder + "/zero.gpx");
     for (const char* name : {"folder.gpx", "fifo.gpx", "zero.gpx"}) {
         SCOPED_TRACE(name);
-        const RawRun run = runRaw(DORTELGPX_BINARY, {name, "1"}, folder, {}, 20000);
+        const RunResult run = runProgram({name, "1"}, RunOptions().in(folder).timeout(20000));
         EXPECT_EQ(run.status, 1) << run.out << run.err;
         EXPECT_NE(run.err.find(name), std::string::npos) << run.err;
-        EXPECT_EQ(fileCount(folder), 3u);
+        EXPECT_EQ(filesIn(folder), 3u);
     }
 }
 
@@ -154,12 +145,7 @@ protected:
                 changed = true;
             }
         });
-        form->Edit1.setText("20");
-        try {
-            form->delicka(folder + "/in.gpx");
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
+        splitFile(folder + "/in.gpx", "20");
         done = true;
         watcher.join();
         ASSERT_TRUE(changed);
@@ -167,14 +153,13 @@ protected:
     // Large enough that the run is still reading when the change comes.
     const std::string input = header + waypoints(40000, 500) + "</gpx>\r\n";
     const std::string folder = folderWith("changing", input);
-    std::string error;
 };
 
 TEST_F(ChangingInputTest, InputThatShrinksEndsTheRunWithAnError) {
     const auto reference = referencePieces(input, "20");
     changeWhileRead([](const std::string& file) { fs::resize_file(file, 100000); });
-    EXPECT_NE(error.find("in.gpx"), std::string::npos) << error;
-    EXPECT_NE(error.find("zkrátil"), std::string::npos) << error;
+    EXPECT_NE(errorText().find("in.gpx"), std::string::npos) << errorText();
+    EXPECT_NE(errorText().find("zkrátil"), std::string::npos) << errorText();
     // The pieces closed before the error are those of the bytes read.
     const auto written = pieces(folder);
     ASSERT_GE(written.size(), 2u);
@@ -188,7 +173,7 @@ TEST_F(ChangingInputTest, InputThatShrinksEndsTheRunWithAnError) {
 // reaches the pieces, so the run completes.
 TEST_F(ChangingInputTest, InputRemovedWhileReadIsSplitWhole) {
     changeWhileRead([](const std::string& file) { fs::remove(file); });
-    EXPECT_EQ(error, "");
+    EXPECT_EQ(errorText(), "");
     EXPECT_EQ(checkPieces(input, 20 * 1024, fixedStamp, pieces(folder)), "");
 }
 

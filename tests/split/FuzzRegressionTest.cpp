@@ -2,14 +2,14 @@
 // broke the split with, and the corner cases its seed corpus starts from)
 // through the same check as the fuzz target.
 
-#include "support/SplitProperty.h"
-#include "support/TestSupport.h"
+#include "support/EngineTest.h"
+#include "support/SplitRules.h"
 
 #include <filesystem>
 
 namespace {
 
-class FuzzRegressionTest : public FormTest {};
+using FuzzRegressionTest = EngineTest;
 
 TEST_F(FuzzRegressionTest, KeptInputsSplitRight) {
     namespace fs = std::filesystem;
@@ -19,8 +19,7 @@ TEST_F(FuzzRegressionTest, KeptInputsSplitRight) {
     for (const auto& entry : fs::directory_iterator(TEST_DATA_DIR "/fuzz")) {
         const std::string bytes = readFile(entry.path().string());
         const FuzzCase c = fuzzCase(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-        EXPECT_EQ(splitAndCheck(*form, folder, c.input, c.kib, fixedStamp), "")
-            << entry.path().filename();
+        EXPECT_EQ(splitAndCheck(folder, c.input, c.kib), "") << entry.path().filename();
         ++replayed;
     }
     EXPECT_GT(replayed, 0u) << "no kept fuzz inputs in " TEST_DATA_DIR "/fuzz";

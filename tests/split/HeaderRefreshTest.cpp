@@ -1,6 +1,5 @@
-#include "support/TestSupport.h"
-
-#include "platform/Clock.h"
+#include "split/engine/SplitEngine.h"
+#include "support/EngineTest.h"
 
 using namespace std::string_literals;
 
@@ -12,14 +11,14 @@ struct RefreshCase {
     std::string refreshed;
 };
 
-class HeaderRefreshTest : public FormTest, public ::testing::WithParamInterface<RefreshCase> {};
+class HeaderRefreshTest : public EngineTest, public ::testing::WithParamInterface<RefreshCase> {};
 
 const std::string decl = "<?xml version=\"1.0\"?>\r\n<gpx version=\"1.0\">\r\n";
 
 TEST_P(HeaderRefreshTest, WritesTheStampIntoTheLastTimeElement) {
     const RefreshCase& c = GetParam();
-    EXPECT_EQ(form->upravhlavu(c.header), c.refreshed);
-    EXPECT_EQ(form->StatusBar1.SimpleText(), fixedStamp);
+    EXPECT_EQ(refreshHeader(report, c.header, fixedClock), c.refreshed);
+    EXPECT_EQ(report.status, fixedStamp);
     EXPECT_EQ(runLog(), std::vector<std::string>{});
 }
 
@@ -54,15 +53,15 @@ void PrintTo(const RefreshCase& c, std::ostream* out) {
 TEST_F(HeaderRefreshTest, HeaderWithoutTimeIsLoggedAndKept) {
     // The second one's tag starts after the ninth-last byte, too late to count.
     for (const std::string& header : {decl + "<desc>no time</desc>", "<gpx><time>12"s}) {
-        EXPECT_EQ(form->upravhlavu(header), header);
-        EXPECT_EQ(form->StatusBar1.SimpleText(), fixedStamp);
+        EXPECT_EQ(refreshHeader(report, header, fixedClock), header);
+        EXPECT_EQ(report.status, fixedStamp);
     }
     EXPECT_EQ(runLog(), std::vector<std::string>(2, "CHYBA: nenašel <time> v hlavičce ..."));
 }
 
 TEST_F(HeaderRefreshTest, StampUsesColonsAndPadsEveryField) {
-    Clock::setForTests([] { return DateTime{987, 1, 2, 3, 4, 5, 6}; });
-    EXPECT_EQ(form->upravhlavu("<time>2000-01-01T00:00:00Z</time>"),
+    const Clock early = [] { return DateTime{987, 1, 2, 3, 4, 5, 6}; };
+    EXPECT_EQ(refreshHeader(report, "<time>2000-01-01T00:00:00Z</time>", early),
               "<time>0987-01-02T03:04:05.006</time>");
 }
 

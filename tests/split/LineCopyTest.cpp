@@ -1,9 +1,9 @@
 // The split copies runs of lines many at a time. Whatever the line ends, the
-// pieces must be exactly those of a plain line-by-line split, kept here as a
-// small reference written from the rules alone.
+// pieces must be exactly those the rules give for a plain line-by-line split
+// (checkPieces).
 
-#include "support/SplitProperty.h"
-#include "support/TestSupport.h"
+#include "support/EngineTest.h"
+#include "support/SplitRules.h"
 
 #include <filesystem>
 #include <random>
@@ -16,45 +16,6 @@ using namespace std::string_literals;
 
 constexpr size_t block = 65536;
 constexpr size_t limit7KiB = 7 * 1024;
-
-bool opensWaypoint(const std::string& text) {
-    for (size_t at = text.find("<wpt"); at != std::string::npos; at = text.find("<wpt", at + 1)) {
-        if (at + 4 == text.size() || text[at + 4] == ' ' || text[at + 4] == '\t') {
-            return true;
-        }
-    }
-    return false;
-}
-
-// The pieces a line-by-line split gives, for headers whose time value is
-// longer than the stamp (its first 23 bytes are overwritten).
-std::vector<std::string> referencePieces(const std::string& input, int64_t limit) {
-    std::vector<std::string> pieces(1);
-    std::string header;
-    bool headerStarted = false;
-    bool headerComplete = false;
-    int64_t inPiece = 0;
-    for (const std::string& line : inputLines(input)) {
-        pieces.back() += line + "\r\n";
-        inPiece += static_cast<int64_t>(line.size()) + 2;
-        const std::string searched = line.substr(0, line.find('\0'));
-        if (inPiece >= limit && searched.find("</wpt>") != std::string::npos) {
-            pieces.back() += "\r\n</gpx>\r\n";
-            header.replace(header.rfind("<time>") + 6, 23, fixedStamp);
-            pieces.push_back(header + "\r\n");
-            inPiece = 0;
-        }
-        if (!headerComplete) {
-            if (opensWaypoint(searched)) {
-                headerComplete = true;
-            } else {
-                header += (headerStarted ? "\r\n" : "") + line;
-                headerStarted = true;
-            }
-        }
-    }
-    return pieces;
-}
 
 // A geocaching-like input whose line ends are taken from eols in turn at
 // random; with odd set, some lines hold NUL bytes, "</wpt>" after a NUL, or
@@ -189,27 +150,19 @@ std::vector<Case> cases() {
     return all;
 }
 
-class LineCopyTest : public FormTest {};
+using LineCopyTest = EngineTest;
 
 TEST_F(LineCopyTest, PiecesAreThoseOfALineByLineSplit) {
     for (const Case& c : cases()) {
         for (const int limitKiB : {1, 7, 64, 150}) {
             SCOPED_TRACE(std::string(c.name) + ", limit " + std::to_string(limitKiB) + " KiB");
-            const std::string input = path("in.gpx");
-            writeFile(input, c.input);
-            form->Edit1.setText(std::to_string(limitKiB));
-            form->delicka(input);
+            reset();
+            const auto pieces = split(c.input, std::to_string(limitKiB));
             ASSERT_EQ(errorText(), "");
-
-            const auto expected = referencePieces(c.input, int64_t{limitKiB} * 1024);
-            ASSERT_GT(expected.size(), 1u);
-            for (size_t i = 0; i < expected.size(); ++i) {
-                const std::string piece = form->dejnazev(input, static_cast<int>(i));
-                ASSERT_TRUE(readFile(piece) == expected[i]) << "piece " << i << " differs";
-                std::filesystem::remove(piece);
-            }
-            EXPECT_FALSE(fileExists(form->dejnazev(input, static_cast<int>(expected.size()))));
+            ASSERT_GT(pieces.size(), 1u);
+            ASSERT_EQ(checkPieces(c.input, int64_t{limitKiB} * 1024, fixedStamp, pieces), "");
             EXPECT_EQ(runLog().back(), "Hotovo ...");
+            removePieces(path("in.gpx"));
         }
     }
 }

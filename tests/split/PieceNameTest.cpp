@@ -1,4 +1,5 @@
-#include "support/TestSupport.h"
+#include "split/engine/SplitEngine.h"
+#include "support/EngineTest.h"
 
 namespace {
 
@@ -8,12 +9,12 @@ struct NameCase {
     const char* name;
 };
 
-class PieceNameTest : public FormTest, public ::testing::WithParamInterface<NameCase> {};
+class PieceNameTest : public EngineTest, public ::testing::WithParamInterface<NameCase> {};
 
 TEST_P(PieceNameTest, InsertsTheNumberBeforeTheExtension) {
     const NameCase& c = GetParam();
-    EXPECT_EQ(form->dejnazev(c.path, c.number), c.name);
-    EXPECT_EQ(form->StatusBar1.SimpleText(), std::string("Vytvářím : ") + c.name);
+    EXPECT_EQ(namePiece(report, c.path, c.number), c.name);
+    EXPECT_EQ(report.status, std::string("Vytvářím : ") + c.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, PieceNameTest,

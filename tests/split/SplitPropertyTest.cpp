@@ -6,8 +6,10 @@
 // number of cases. A failure names the case's seed; that seed with one case
 // repeats it.
 
-#include "support/SplitProperty.h"
+#include "support/SplitRules.h"
 #include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <random>
@@ -224,7 +226,10 @@ private:
     bool longLines_ = false;
 };
 
-class SplitPropertyTest : public FormTest {};
+class SplitPropertyTest : public ::testing::Test {
+protected:
+    TempDir dir;
+};
 
 TEST_F(SplitPropertyTest, PiecesGiveBackTheInputLinesCutAtWaypointEnds) {
     const uint64_t firstSeed = envNumber("DORTELGPX_PROPERTY_SEED", defaultSeed);
@@ -234,7 +239,7 @@ TEST_F(SplitPropertyTest, PiecesGiveBackTheInputLinesCutAtWaypointEnds) {
         InputMaker maker(seed);
         const std::string input = maker.make();
         const int kib = maker.limitKiB(input.size());
-        const std::string fault = splitAndCheck(*form, dir(), input, kib, fixedStamp);
+        const std::string fault = splitAndCheck(dir.path(), input, kib);
         ASSERT_EQ(fault, "") << "case seed " << seed
                              << " (repeat it with DORTELGPX_PROPERTY_SEED=" << seed
                              << " DORTELGPX_PROPERTY_CASES=1), " << input.size() << " bytes, limit "

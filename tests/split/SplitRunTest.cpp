@@ -1,6 +1,6 @@
-#include "support/TestSupport.h"
+#include "support/EngineTest.h"
 
-#include "platform/Dialogs.h"
+#include <algorithm>
 
 #include <filesystem>
 
@@ -8,44 +8,7 @@ namespace {
 
 const std::string eol = "\r\n";
 
-// A split in a temporary folder: the input is written there as `name`, the
-// size field set to `size`, and the run started through the handler boundary
-// so that an error goes to the (recorded) error report.
-class SplitRunTest : public FormTest {
-protected:
-    std::vector<std::string> split(const std::string& input, const std::string& size,
-                                   const std::string& name = "in.gpx") {
-        writeFile(path(name), input);
-        return splitFile(path(name), size);
-    }
-
-    std::vector<std::string> splitFile(const std::string& file, const std::string& size) {
-        form->Edit1.setText(size);
-        app->call([&] { form->delicka(file); });
-        return pieces(file);
-    }
-
-    // The pieces beside `file` ("x.gpx": x000.gpx, x001.gpx, ...) in order, as
-    // long as they exist.
-    static std::vector<std::string> pieces(const std::string& file) {
-        std::vector<std::string> found;
-        const std::string base = file.substr(0, file.size() - 4);
-        for (int i = 0;; ++i) {
-            char digits[16];
-            std::snprintf(digits, sizeof digits, "%03d", i);
-            const std::string name = base + digits + ".gpx";
-            if (!std::filesystem::is_regular_file(name)) {
-                return found;
-            }
-            found.push_back(readFile(name));
-        }
-    }
-
-    size_t filesInDir() const {
-        return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(dir()),
-                                                 std::filesystem::directory_iterator()));
-    }
-};
+using SplitRunTest = EngineTest;
 
 std::string lines(std::initializer_list<std::string> text, const std::string& end = eol) {
     std::string joined;
@@ -90,9 +53,9 @@ TEST_F(SplitRunTest, ReferenceInputGivesTheReferencePieces) {
                             "",
                             "Hotovo ...",
                         }));
-    EXPECT_EQ(form->StatusBar1.SimpleText(), "Hotovo ... ");
-    EXPECT_EQ(form->ProgressBar1.Max(), 3134);
-    EXPECT_EQ(form->ProgressBar1.Position(), 3134);
+    EXPECT_EQ(report.status, "Hotovo ... ");
+    EXPECT_EQ(report.file.max, 3134);
+    EXPECT_EQ(report.file.position, 3134);
     EXPECT_EQ(input, readFile(in));
 }
 
@@ -117,7 +80,7 @@ TEST_F(SplitRunTest, LfAndCrLineEndsGiveTheSamePieces) {
 
 TEST_F(SplitRunTest, SmallFileIsNotCut) {
     for (const size_t size : {4000u, 5000u * 1024u}) {
-        start({});
+        reset();
         split(std::string(size, 'a'), "5000", "small.gpx");
         EXPECT_EQ(runLog(), (std::vector<std::string>{
                                 "Zvolen soubor : " + path("small.gpx"),
@@ -126,7 +89,7 @@ TEST_F(SplitRunTest, SmallFileIsNotCut) {
                                 "krájet :-)",
                             }));
         EXPECT_EQ(filesInDir(), 1u);
-        EXPECT_EQ(form->StatusBar1.SimpleText().rfind("|  ver : 0.001   |   ", 0), 0u);
+        EXPECT_EQ(report.status, "") << "the status line is not touched";
     }
 }
 
@@ -138,7 +101,7 @@ TEST_F(SplitRunTest, EstimateRoundsUpAndWarnsAbove200) {
     };
     for (const Case& c : {Case{2049, "3", false}, Case{2048, "2", false},
                           Case{200 * 1024 + 1, "201", true}, Case{200 * 1024, "200", false}}) {
-        start({});
+        reset();
         split(std::string(c.bytes, 'a'), "1");
         const auto log = runLog();
         ASSERT_GE(log.size(), 4u) << c.bytes;
@@ -184,7 +147,7 @@ TEST_F(SplitRunTest, HeaderLineAtTheTopOfAPieceDoesNotCount) {
 TEST_F(SplitRunTest, HeaderEndsAtTheFirstWaypointWhateverAttributeComesFirst) {
     for (const std::string start :
          {"<wpt lon=\"2\" lat=\"1\">", "<wpt\tlat=\"1\">", "<wpt", "<wpt xmlns=\"x\" lat=\"1\">"}) {
-        this->start({});
+        reset();
         const std::string body = std::string(1100, 'x') + "</wpt>";
         const auto got = split(lines({"<gpx>", "<time>2000-01-01T00:00:00Z</time>", start, body,
                                       start, body, "</gpx>"}),
@@ -302,7 +265,7 @@ TEST_F(SplitRunTest, SizeBeyond32BitBytesIsNotWrapped) {
     // 4,194,304 KiB is 4 GiB: no wrap to 0, the file is simply too small.
     split(lines({"<gpx>", "</gpx>"}), "4194304");
     EXPECT_EQ(errorText(), "");
-    EXPECT_EQ(form->ProgressBar2.Max(), int64_t{4194304} * 1024);
+    EXPECT_EQ(report.piece.max, int64_t{4194304} * 1024);
     EXPECT_EQ(runLog().back(),
               "Soubor in.gpx je menší, než požadovaná velikost, není co krájet :-)");
 }
@@ -310,7 +273,7 @@ TEST_F(SplitRunTest, SizeBeyond32BitBytesIsNotWrapped) {
 TEST_F(SplitRunTest, InputThatCannotBeOpenedIsAnErrorNamingIt) {
     std::filesystem::create_directory(path("folder.gpx"));
     for (const std::string name : {"missing.gpx", "folder.gpx"}) {
-        start({});
+        reset();
         const auto got = splitFile(path(name), "1");
         EXPECT_TRUE(got.empty());
         EXPECT_NE(errorText().find(path(name)), std::string::npos) << errorText();
@@ -340,8 +303,7 @@ TEST_F(SplitRunTest, LinesEndedByLoneCrKeepThePieceBarValid) {
     const auto got = split(input, "1");
     EXPECT_EQ(errorText(), "");
     ASSERT_GE(got.size(), 2u);
-    EXPECT_EQ(form->ProgressBar2.Min(), 0);
-    EXPECT_GE(form->ProgressBar2.Max(), 0);
+    EXPECT_GE(report.piece.max, 0);
     EXPECT_EQ(runLog().back(), "Hotovo ...");
 }
 

@@ -1,20 +1,17 @@
 #include "support/TestSupport.h"
 
-#include "platform/Clock.h"
-#include "platform/Dialogs.h"
-
-#include <QProcess>
-#include <QProcessEnvironment>
-
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void writeFile(const std::string& path, const std::string& bytes) {
@@ -23,69 +20,101 @@ void writeFile(const std::string& path, const std::string& bytes) {
 }
 
 bool fileExists(const std::string& path) {
-    return std::filesystem::exists(path);
+    return fs::exists(path);
 }
 
-void FormTest::start(std::vector<std::string> args, TApplication::Mode mode) {
-    app.reset();
-    Dialogs::startRecording();
-    Clock::setForTests([] { return DateTime{2024, 3, 7, 9, 5, 1, 42}; });
-    app = std::make_unique<TApplication>(mode, std::move(args));
-    app->Title = "Dortel GPX";
-    app->CreateForm(form);
-    greetingLines = form->Memo1.Lines().size();
+size_t filesIn(const std::string& folder) {
+    return static_cast<size_t>(
+        std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
 }
 
-void FormTest::TearDown() {
-    app.reset();
-    Dialogs::stopRecording();
-    Clock::setForTests({});
+TempDir::TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "dortelgpx-test-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        throw std::runtime_error("no temporary folder in " + fs::temp_directory_path().string());
+    }
+    path_ = pattern;
 }
 
-std::vector<std::string> FormTest::runLog() const {
-    const auto& lines = form->Memo1.Lines();
-    return {lines.begin() + static_cast<long>(greetingLines), lines.end()};
-}
-
-std::string FormTest::errorText() const {
-    for (const auto& shown : Dialogs::recorded()) {
-        if (shown.kind == Dialogs::Shown::Kind::Error) {
-            return shown.text;
+TempDir::~TempDir() {
+    std::error_code ignored;
+    // A test may have closed a folder to its owner.
+    for (const auto& entry : fs::recursive_directory_iterator(path_, ignored)) {
+        if (entry.is_directory(ignored)) {
+            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
         }
     }
-    return {};
+    fs::remove_all(path_, ignored);
 }
 
-ProcessResult runProgram(const std::vector<std::string>& args,
-                         const std::vector<std::pair<std::string, std::string>>& env,
-                         const std::string& workDir, int timeoutMs) {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    for (const auto& [name, value] : env) {
-        if (value.empty()) {
-            environment.remove(QString::fromStdString(name));
-        } else {
-            environment.insert(QString::fromStdString(name), QString::fromStdString(value));
+DateTime fixedClock() {
+    return {2024, 3, 7, 9, 5, 1, 42};
+}
+
+std::vector<std::string> pieceNames(const std::string& input) {
+    const std::string extension = fs::path(input).extension().string();
+    const std::string base = input.substr(0, input.size() - extension.size());
+    std::vector<std::string> names;
+    for (;;) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%03zu", names.size());
+        const std::string name = base + number + extension;
+        if (!fs::is_regular_file(name)) {
+            return names;
+        }
+        names.push_back(name);
+    }
+}
+
+std::vector<std::string> listPieces(const std::string& input) {
+    std::vector<std::string> pieces;
+    for (const std::string& name : pieceNames(input)) {
+        pieces.push_back(readFile(name));
+    }
+    return pieces;
+}
+
+void removePieces(const std::string& input) {
+    for (const std::string& name : pieceNames(input)) {
+        fs::remove(name);
+    }
+}
+
+std::vector<std::string> listPiecesAtFixedTime(const std::string& input) {
+    std::vector<std::string> pieces = listPieces(input);
+    const std::string stamp = fixedStamp;
+    for (size_t k = 1; k < pieces.size(); ++k) {
+        std::string& piece = pieces[k];
+        const size_t time = piece.find("<time>");
+        if (time != std::string::npos && piece.size() >= time + 6 + stamp.size()) {
+            piece.replace(time + 6, stamp.size(), stamp);
         }
     }
-    process.setProcessEnvironment(environment);
-    if (!workDir.empty()) {
-        process.setWorkingDirectory(QString::fromStdString(workDir));
+    return pieces;
+}
+
+std::string gpxHeader() {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+           "<gpx version=\"1.0\" creator=\"test\">\r\n"
+           "<time>2020-01-01T00:00:00Z</time>\r\n";
+}
+
+std::string gpxWaypoints(int count, size_t descBytes, int first) {
+    std::string out;
+    for (int i = first; i < first + count; ++i) {
+        out += "<wpt lat=\"49." + std::to_string(i) + "\" lon=\"16.6\">\r\n<name>GC" +
+               std::to_string(i) + "</name>\r\n<desc>" +
+               std::string(descBytes, static_cast<char>('a' + i % 26)) + "</desc>\r\n</wpt>\r\n";
     }
-    QStringList arguments;
-    for (const auto& arg : args) {
-        arguments << QString::fromLocal8Bit(arg.data(), static_cast<qsizetype>(arg.size()));
-    }
-    process.start(DORTELGPX_BINARY, arguments);
-    ProcessResult result;
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = process.readAllStandardOutput().toStdString();
-    result.err = process.readAllStandardError().toStdString();
-    return result;
+    return out;
+}
+
+std::string gpxFixture(int waypoints, size_t descBytes) {
+    return gpxHeader() + gpxWaypoints(waypoints, descBytes) + "</gpx>\r\n";
+}
+
+std::string lastLine(const std::string& text) {
+    const size_t end = text.find_last_not_of('\n');
+    const size_t start = text.rfind('\n', end);
+    return text.substr(start == std::string::npos ? 0 : start + 1, end - start);
 }

@@ -1,52 +1,58 @@
 #pragma once
 
-#include "platform/Application.h"
-#include "window/Unit1.h"
+// What the tests share, without any toolkit: files and folders, the pieces a
+// run made, GPX fixtures and the fixed clock.
 
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
+#include "runtime/Clock.h"
 
-#include <memory>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 bool fileExists(const std::string& path);
+// How many entries the folder holds.
+size_t filesIn(const std::string& folder);
 
-// The stamp every refreshed header gets under FixedClock.
+// A new empty folder, removed with all it holds when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    // A path in the folder.
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// The stamp every refreshed header gets from fixedClock.
 inline constexpr const char* fixedStamp = "2024-03-07T09:05:01.042";
+DateTime fixedClock();
 
-// A form without a window in a quiet application (no output), with the
-// message boxes recorded and the clock fixed at fixedStamp. The temporary
-// folder dir() is removed afterwards.
-class FormTest : public ::testing::Test {
-protected:
-    void SetUp() override { start({}); }
-    void TearDown() override;
+// The names of the pieces made of the input at path ("x.gpx": x000.gpx,
+// x001.gpx, ...), in order, as long as they exist.
+std::vector<std::string> pieceNames(const std::string& input);
+// What they hold.
+std::vector<std::string> listPieces(const std::string& input);
+// Removes them.
+void removePieces(const std::string& input);
+// The pieces made by a process with its own clock: the header time of every
+// piece after the first is set to fixedStamp, as if the clock had been the
+// tests' fixed one.
+std::vector<std::string> listPiecesAtFixedTime(const std::string& input);
 
-    // Starts afresh with these command-line arguments.
-    void start(std::vector<std::string> args, TApplication::Mode mode = TApplication::Mode::Quiet);
-    std::string dir() const { return dir_.path().toStdString(); }
-    std::string path(const std::string& name) const { return dir() + "/" + name; }
-    // The log lines written after the greeting.
-    std::vector<std::string> runLog() const;
-    // The runs's error report text, or "" when none was shown.
-    std::string errorText() const;
+// GPX fixtures with CR LF line ends: a three-line header (declaration,
+// <gpx>, a time element), waypoints of four lines each, named GCn from
+// `first` on, whose description holds descBytes letters, and a whole file of
+// both closed with </gpx>.
+std::string gpxHeader();
+std::string gpxWaypoints(int count, size_t descBytes, int first = 0);
+std::string gpxFixture(int waypoints, size_t descBytes = 200);
 
-    QTemporaryDir dir_;
-    std::unique_ptr<TApplication> app;
-    TForm1* form = nullptr;
-    size_t greetingLines = 0;
-};
-
-// Runs the real program as a process with the given arguments and
-// environment additions; stdout and stderr captured.
-struct ProcessResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-ProcessResult runProgram(const std::vector<std::string>& args,
-                         const std::vector<std::pair<std::string, std::string>>& env = {},
-                         const std::string& workDir = {}, int timeoutMs = 60000);
+// The last line of a text, without its line end.
+std::string lastLine(const std::string& text);

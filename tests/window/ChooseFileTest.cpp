@@ -1,6 +1,6 @@
 #include "window/WindowFixture.h"
 
-#include "platform/Dialogs.h"
+#include "controls/Dialogs.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -73,11 +73,11 @@ void answerDialog(QFileDialog* dialog, const QString& file, bool* checked) {
 
 TEST_F(WindowTest, ButtonIsHiddenUntilTheStartActionShowsIt) {
     showAndActivate();
-    EXPECT_FALSE(form->BitBtn1.widget()->isVisible());
+    EXPECT_FALSE(widget(form->BitBtn1)->isVisible());
     // The real start timer, 1100 ms after the first activation.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->BitBtn1.widget()->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return widget(form->BitBtn1)->isVisible(); }, 5000));
     EXPECT_EQ(form->Memo1.Lines().back(), "Zvol GPX soubor který chceš rozdělit na menší části");
-    EXPECT_TRUE(form->BitBtn1.widget()->isEnabled());
+    EXPECT_TRUE(widget(form->BitBtn1)->isEnabled());
 }
 
 struct Choice {
@@ -97,7 +97,7 @@ TEST_P(ChooseFileTest, ButtonSplitsTheChosenFileAndTheWindowStays) {
     bool checked = false;
     const QString answer = *c.name ? QString::fromStdString(input) : QString();
     when(isOpen<QFileDialog>, [&] { answerDialog(openModal<QFileDialog>(), answer, &checked); });
-    QTest::mouseClick(form->BitBtn1.widget(), Qt::LeftButton);
+    QTest::mouseClick(widget(form->BitBtn1), Qt::LeftButton);
     EXPECT_TRUE(checked) << "the dialog was shown";
     EXPECT_FALSE(app->terminated());
     EXPECT_TRUE(window()->isVisible());
@@ -109,7 +109,7 @@ TEST_P(ChooseFileTest, ButtonSplitsTheChosenFileAndTheWindowStays) {
     EXPECT_TRUE(logHas(*form, "Zvolen soubor : " + input));
     EXPECT_EQ(form->Memo1.Lines().back(), "Hotovo ...");
     EXPECT_TRUE(fileExists(path(c.firstPiece)));
-    EXPECT_TRUE(form->BitBtn1.widget()->isEnabled()) << "ready for the next file";
+    EXPECT_TRUE(widget(form->BitBtn1)->isEnabled()) << "ready for the next file";
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, ChooseFileTest,
@@ -124,7 +124,7 @@ TEST_F(WindowTest, FilesCanBeSplitOneAfterAnother) {
     form->Edit1.setText("2");
     for (const std::string& file : {first, second}) {
         TOpenDialog::setNextFileName(file);
-        QTest::mouseClick(form->BitBtn1.widget(), Qt::LeftButton);
+        QTest::mouseClick(widget(form->BitBtn1), Qt::LeftButton);
     }
     EXPECT_TRUE(fileExists(path("one001.gpx")));
     EXPECT_TRUE(fileExists(path("two001.gpx")));
@@ -143,13 +143,13 @@ TEST_F(WindowTest, SecondRunIsRefusedWhileOneIsInProgress) {
     bool clickedDuringRun = false;
     duringRun([&] {
         clickedDuringRun = true;
-        EXPECT_FALSE(form->BitBtn1.widget()->isEnabled());
+        EXPECT_FALSE(widget(form->BitBtn1)->isEnabled());
         TOpenDialog::setNextFileName(second);
-        QTest::mouseClick(form->BitBtn1.widget(), Qt::LeftButton);
+        QTest::mouseClick(widget(form->BitBtn1), Qt::LeftButton);
         form->BitBtn1.Click();
         form->BitBtn1Click();
     });
-    QTest::mouseClick(form->BitBtn1.widget(), Qt::LeftButton);
+    QTest::mouseClick(widget(form->BitBtn1), Qt::LeftButton);
     EXPECT_TRUE(clickedDuringRun);
     EXPECT_EQ(countStarting(*form, "Zvolen soubor : "), 1);
     EXPECT_FALSE(fileExists(path("second000.gpx")));
@@ -158,7 +158,7 @@ TEST_F(WindowTest, SecondRunIsRefusedWhileOneIsInProgress) {
     // The refused clicks did not even open the dialog: its answer is still there.
     EXPECT_TRUE(form->OpenDialog1.Execute());
     EXPECT_EQ(form->OpenDialog1.FileName, second);
-    EXPECT_TRUE(form->BitBtn1.widget()->isEnabled());
+    EXPECT_TRUE(widget(form->BitBtn1)->isEnabled());
 }
 
 struct CloseCase {
@@ -188,7 +188,7 @@ TEST_P(CloseDuringRunTest, RunFinishesAndThenTheProgramEnds) {
         form->Timer1Timer();
         form->Edit1.setText("4");
         TOpenDialog::setNextFileName(input);
-        QTest::mouseClick(form->BitBtn1.widget(), Qt::LeftButton);
+        QTest::mouseClick(widget(form->BitBtn1), Qt::LeftButton);
     }
     EXPECT_TRUE(closedDuringRun);
     EXPECT_TRUE(app->terminated());

@@ -87,11 +87,11 @@ TEST_F(WindowTest, ControlsSitWhereTheTableSaysScaledAndTheirTextsFit) {
         EXPECT_EQ(control.Top(), p.top);
         EXPECT_EQ(control.Width(), p.width);
         EXPECT_EQ(control.Height(), p.height);
-        const QRect shown = control.widget()->geometry();
+        const QRect shown = widget(control)->geometry();
         EXPECT_EQ(shown.topLeft(), QPoint(scaledBy(p.left, line), scaledBy(p.top, line)));
         if (p.label) {
             // Labels size themselves to their text.
-            auto* label = static_cast<QLabel*>(control.widget());
+            auto* label = static_cast<QLabel*>(widget(control));
             EXPECT_GE(shown.width(), QFontMetrics(label->font()).horizontalAdvance(label->text()));
             EXPECT_GE(shown.height(), QFontMetrics(label->font()).height());
         } else {
@@ -99,16 +99,16 @@ TEST_F(WindowTest, ControlsSitWhereTheTableSaysScaledAndTheirTextsFit) {
         }
     }
     // What the scaling is for: the texts fit in their places.
-    EXPECT_LE(form->Label2.widget()->geometry().right(), form->Edit1.widget()->x());
-    EXPECT_LE(form->Label3.widget()->geometry().right(), form->BitBtn1.widget()->x());
-    EXPECT_LE(form->BitBtn1.widget()->sizeHint().width(), form->BitBtn1.widget()->width());
-    const auto* edit = static_cast<QLineEdit*>(form->Edit1.widget());
+    EXPECT_LE(widget(form->Label2)->geometry().right(), widget(form->Edit1)->x());
+    EXPECT_LE(widget(form->Label3)->geometry().right(), widget(form->BitBtn1)->x());
+    EXPECT_LE(widget(form->BitBtn1)->sizeHint().width(), widget(form->BitBtn1)->width());
+    const auto* edit = widget<QLineEdit>(form->Edit1);
     EXPECT_GE(edit->height(), edit->fontMetrics().height() + 4);
     EXPECT_LE(edit->fontMetrics().horizontalAdvance("10000"), edit->width());
 }
 
 TEST_F(WindowTest, ControlsStartWithTheirDefaults) {
-    auto* edit = static_cast<QLineEdit*>(form->Edit1.widget());
+    auto* edit = widget<QLineEdit>(form->Edit1);
     EXPECT_EQ(edit->text(), "5000");
     EXPECT_EQ(form->UpDown1.Min(), 100);
     EXPECT_EQ(form->UpDown1.Max(), 10000);
@@ -116,7 +116,7 @@ TEST_F(WindowTest, ControlsStartWithTheirDefaults) {
     EXPECT_EQ(form->UpDown1.Position(), 5000);
 
     EXPECT_FALSE(form->BitBtn1.Visible());
-    auto* button = static_cast<QPushButton*>(form->BitBtn1.widget());
+    auto* button = widget<QPushButton>(form->BitBtn1);
     EXPECT_EQ(button->text(), "&Vyber GPX soubor");
     EXPECT_FALSE(button->isDefault());
     EXPECT_FALSE(button->autoDefault());
@@ -142,7 +142,7 @@ TEST_F(WindowTest, ControlsStartWithTheirDefaults) {
     EXPECT_EQ(greenWhenDisabled, 0);
     EXPECT_GT(grey, 20) << "a grey outline";
 
-    auto* memo = static_cast<QPlainTextEdit*>(form->Memo1.widget());
+    auto* memo = widget<QPlainTextEdit>(form->Memo1);
     EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
@@ -150,13 +150,13 @@ TEST_F(WindowTest, ControlsStartWithTheirDefaults) {
     EXPECT_TRUE(memo->tabChangesFocus());
 
     for (TProgressBar* bar : {&form->ProgressBar1, &form->ProgressBar2}) {
-        auto* widget = static_cast<QProgressBar*>(bar->widget());
-        EXPECT_EQ(widget->minimum(), 0);
-        EXPECT_EQ(widget->maximum(), 100);
-        EXPECT_EQ(widget->value(), 0);
-        EXPECT_EQ(widget->focusPolicy(), Qt::NoFocus);
+        auto* shown = widget<QProgressBar>(*bar);
+        EXPECT_EQ(shown->minimum(), 0);
+        EXPECT_EQ(shown->maximum(), 100);
+        EXPECT_EQ(shown->value(), 0);
+        EXPECT_EQ(shown->focusPolicy(), Qt::NoFocus);
     }
-    auto* status = static_cast<QLabel*>(form->StatusBar1.widget());
+    auto* status = widget<QLabel>(form->StatusBar1);
     EXPECT_TRUE(status->text().startsWith("|  ver : 0.001   |   "));
     EXPECT_EQ(status->font(), QApplication::font("QStatusBar"));
     EXPECT_FALSE(form->Timer1.Enabled());
@@ -175,14 +175,14 @@ TEST_F(WindowTest, ColoursHoldInEveryStyle) {
         const QImage shot = window()->grab().toImage();
         EXPECT_EQ(shot.pixelColor(px(100), px(15)), moneyGreen);
         EXPECT_EQ(shot.pixelColor(px(500), px(15)), moneyGreen);
-        const QRect label = form->Label2.widget()->geometry();
+        const QRect label = widget(form->Label2)->geometry();
         EXPECT_EQ(shot.pixelColor(label.topLeft()), moneyGreen);
         const QPalette system = QApplication::palette();
-        EXPECT_EQ(form->Edit1.widget()->palette().color(QPalette::Base),
+        EXPECT_EQ(widget(form->Edit1)->palette().color(QPalette::Base),
                   system.color(QPalette::Base));
-        EXPECT_EQ(form->Memo1.widget()->palette().color(QPalette::Base),
+        EXPECT_EQ(widget(form->Memo1)->palette().color(QPalette::Base),
                   system.color(QPalette::Base));
-        const QRect status = form->StatusBar1.widget()->geometry();
+        const QRect status = widget(form->StatusBar1)->geometry();
         EXPECT_EQ(shot.pixelColor(status.right() - 2, status.center().y()),
                   system.color(QPalette::Button));
     }
@@ -214,21 +214,21 @@ TEST_F(WindowTest, ApplicationIconIsGpxOnAYellowWedgeOverRed) {
 TEST_F(WindowTest, TabGoesFromTheFieldToTheButtonToTheLog) {
     form->BitBtn1.setVisible(true);
     showAndActivate();
-    QWidget* order[] = {form->Edit1.widget(), form->BitBtn1.widget(), form->Memo1.widget(),
-                        form->Edit1.widget()};
+    QWidget* order[] = {widget(form->Edit1), widget(form->BitBtn1), widget(form->Memo1),
+                        widget(form->Edit1)};
     // The up-down control, the labels and the progress bars are no tab stops.
     for (size_t i = 0; i + 1 < std::size(order); ++i) {
         ASSERT_EQ(QApplication::focusWidget(), order[i]) << i;
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    for (QWidget* w : form->UpDown1.widget()->findChildren<QWidget*>()) {
+    for (QWidget* w : widget(form->UpDown1)->findChildren<QWidget*>()) {
         EXPECT_EQ(w->focusPolicy(), Qt::NoFocus);
     }
 }
 
 TEST_F(WindowTest, FirstActivationSelectsTheSizeSoTypingReplacesIt) {
     showAndActivate();
-    auto* edit = static_cast<QLineEdit*>(form->Edit1.widget());
+    auto* edit = widget<QLineEdit>(form->Edit1);
     EXPECT_EQ(QApplication::focusWidget(), edit);
     EXPECT_EQ(edit->selectedText(), "5000");
     QTest::keyClicks(edit, "1000");
@@ -265,10 +265,10 @@ TEST_F(WindowTest, MaximisedOnlyTheStatusLineFollowsTheBottomEdge) {
     form->setWindowState(TForm::WindowState::Maximized);
     showAndActivate();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window()->width() > px(692); }));
-    const QRect status = form->StatusBar1.widget()->geometry();
+    const QRect status = widget(form->StatusBar1)->geometry();
     EXPECT_EQ(status, QRect(0, window()->height() - px(19), window()->width(), px(19)));
-    EXPECT_EQ(form->Memo1.widget()->geometry(), QRect(0, px(31), px(691), px(137)));
-    EXPECT_EQ(form->Edit1.widget()->geometry(), QRect(px(344), px(4), px(65), px(21)));
+    EXPECT_EQ(widget(form->Memo1)->geometry(), QRect(0, px(31), px(691), px(137)));
+    EXPECT_EQ(widget(form->Edit1)->geometry(), QRect(px(344), px(4), px(65), px(21)));
 }
 
 TEST_F(WindowTest, FirstShownCentredOnThePrimaryScreen) {
@@ -281,7 +281,7 @@ TEST_F(WindowTest, FirstShownCentredOnThePrimaryScreen) {
 
 TEST_F(WindowTest, LogLinesGoAfterTheLastLineWhateverTheUserTyped) {
     showAndActivate();
-    auto* memo = static_cast<QPlainTextEdit*>(form->Memo1.widget());
+    auto* memo = widget<QPlainTextEdit>(form->Memo1);
     // The greeting as logged, its leading empty line included.
     EXPECT_EQ(memo->toPlainText().split('\n').size(), int(form->Memo1.Lines().size()));
     QTextCursor cursor(memo->document());
@@ -300,28 +300,29 @@ namespace {
 // A form laid out at a 13-pixel line, given a font with a taller line.
 class LargeFontForm : public TForm {
 public:
-    LargeFontForm() {
+    LargeFontForm() : TForm("LargeFontForm") {
         setClientSize(692, 227);
         Field.setBounds(344, 4, 65, 21);
         Status.setBounds(0, 208, 692, 19);
         Status.setAlign(TControl::Align::Bottom);
         setFont("MS Sans Serif", 14);
     }
-    TEdit Field{this};
-    TStatusBar Status{this};
+    TEdit Field{this, "Field"};
+    TStatusBar Status{this, "Status"};
 };
 
 } // namespace
 
 TEST_F(WindowTest, LargerFontScalesTheWindowAndEveryControlByItsLineHeight) {
     LargeFontForm large;
-    const int line = QFontMetrics(large.window()->font()).height();
+    const int line = QFontMetrics(windowOf(large)->font()).height();
     ASSERT_GT(line, 13);
-    EXPECT_EQ(large.window()->size(), QSize(scaledBy(692, line), scaledBy(227, line)));
-    EXPECT_EQ(large.Field.widget()->geometry(), QRect(scaledBy(344, line), scaledBy(4, line),
-                                                      scaledBy(65, line), scaledBy(21, line)));
+    EXPECT_EQ(windowOf(large)->size(), QSize(scaledBy(692, line), scaledBy(227, line)));
+    EXPECT_EQ(
+        widgetOf(large, large.Field)->geometry(),
+        QRect(scaledBy(344, line), scaledBy(4, line), scaledBy(65, line), scaledBy(21, line)));
     // Docked along the bottom edge across the whole width.
     const int status = scaledBy(19, line);
-    EXPECT_EQ(large.Status.widget()->geometry(),
-              QRect(0, large.window()->height() - status, large.window()->width(), status));
+    EXPECT_EQ(widgetOf(large, large.Status)->geometry(),
+              QRect(0, windowOf(large)->height() - status, windowOf(large)->width(), status));
 }

@@ -1,6 +1,6 @@
-#include "support/TestSupport.h"
+#include "window/FormFixture.h"
 
-#include "platform/Dialogs.h"
+#include "controls/Dialogs.h"
 
 namespace {
 

@@ -24,10 +24,10 @@ class UpDownTest : public WindowTest, public ::testing::WithParamInterface<StepC
 TEST_P(UpDownTest, StepsByAHundredWithinItsRangeWithoutWrapping) {
     const StepCase& c = GetParam();
     showAndActivate();
-    auto* edit = static_cast<QLineEdit*>(form->Edit1.widget());
+    auto* edit = widget<QLineEdit>(form->Edit1);
     edit->setText(c.text);
-    auto* up = form->UpDown1.widget()->findChild<QToolButton*>("up");
-    auto* down = form->UpDown1.widget()->findChild<QToolButton*>("down");
+    auto* up = widget(form->UpDown1)->findChild<QToolButton*>("up");
+    auto* down = widget(form->UpDown1)->findChild<QToolButton*>("down");
     ASSERT_TRUE(up && down);
     for (int i = 0; i < c.times; ++i) {
         switch (c.press) {
@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"abc", Press::DownArrow, 1, "4900"})); // from its own position
 
 TEST_F(WindowTest, FieldAcceptsAnyTextOfAnyLength) {
-    auto* edit = static_cast<QLineEdit*>(form->Edit1.widget());
+    auto* edit = widget<QLineEdit>(form->Edit1);
     const QString long_(100000, QChar('7'));
     edit->clear();
     edit->insert(long_);

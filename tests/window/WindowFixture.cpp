@@ -1,25 +1,24 @@
 #include "window/WindowFixture.h"
 
-#include "platform/Clock.h"
-#include "platform/Dialogs.h"
-#include "support/TestSupport.h"
+#include "controls/Dialogs.h"
+#include "controls/qt/QtToolkit.h"
 
+#include <QApplication>
 #include <QTest>
 #include <QTimer>
 
 void WindowTest::start(std::vector<std::string> args) {
     app.reset();
     Dialogs::startRecording();
-    Clock::setForTests([] { return DateTime{2024, 3, 7, 9, 5, 1, 42}; });
-    app = std::make_unique<TApplication>(TApplication::Mode::Window, std::move(args));
+    app = std::make_unique<TApplication>(*qtToolkit(), std::move(args));
     app->Title = "Dortel GPX";
     app->CreateForm(form);
+    form->Now = fixedClock;
 }
 
 void WindowTest::TearDown() {
     app.reset();
     Dialogs::stopRecording();
-    Clock::setForTests({});
 }
 
 void WindowTest::showAndActivate() {
@@ -28,21 +27,22 @@ void WindowTest::showAndActivate() {
     ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
 }
 
-std::string WindowTest::path(const std::string& name) const {
-    return dir_.path().toStdString() + "/" + name;
+QWidget* WindowTest::windowOf(const TForm& form) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName().toStdString() == form.Name()) {
+            return top;
+        }
+    }
+    return nullptr;
+}
+
+QWidget* WindowTest::widgetOf(const TForm& form, const TControl& control) {
+    QWidget* window = windowOf(form);
+    return window ? window->findChild<QWidget*>(QString::fromStdString(control.Name())) : nullptr;
 }
 
 std::string WindowTest::writeGpx(const std::string& name, int waypoints) const {
-    std::string gpx = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-                      "<gpx version=\"1.1\" creator=\"test\">\r\n"
-                      "<metadata><time>2020-01-01T00:00:00Z</time></metadata>\r\n";
-    for (int i = 0; i < waypoints; ++i) {
-        gpx += "<wpt lat=\"50." + std::to_string(i) + "\" lon=\"14." + std::to_string(i) +
-               "\">\r\n  <name>WPT" + std::to_string(i) +
-               "</name>\r\n  <desc>a waypoint of the test file</desc>\r\n</wpt>\r\n";
-    }
-    gpx += "</gpx>\r\n";
-    writeFile(path(name), gpx);
+    writeFile(path(name), gpxFixture(waypoints, 80));
     return path(name);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/Application.h"
+#include "controls/Application.h"
+#include "support/TestSupport.h"
 #include "window/Unit1.h"
 
-#include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-// The program's window with its widgets (on the offscreen platform), message
-// boxes recorded, the clock fixed. dir() is a temporary folder.
+// The program's window on the Qt toolkit (on the offscreen platform), message
+// boxes recorded, the clock fixed. The widgets are found by their controls'
+// names.
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override { start({}); }
@@ -22,8 +23,8 @@ protected:
     void start(std::vector<std::string> args);
     // Shows the window as the event loop does and waits until it is active.
     void showAndActivate();
-    std::string path(const std::string& name) const;
-    // A GPX file of `waypoints` waypoints, CR LF line ends, about 150 bytes each.
+    std::string path(const std::string& name) const { return dir.file(name); }
+    // A GPX file of `waypoints` waypoints, about 150 bytes each.
     std::string writeGpx(const std::string& name, int waypoints) const;
     // Runs `action` once, from the event loop (a pump or a modal box's loop),
     // as soon as `ready` holds.
@@ -34,9 +35,16 @@ protected:
     }
     // The form's design length in pixels.
     int px(int length) const { return form->scaled(length); }
-    QWidget* window() const { return form->window(); }
+    // The window of a form, and the widget of one of its controls.
+    static QWidget* windowOf(const TForm& form);
+    static QWidget* widgetOf(const TForm& form, const TControl& control);
+    QWidget* window() const { return windowOf(*form); }
+    QWidget* widget(const TControl& control) const { return widgetOf(*form, control); }
+    template <class T> T* widget(const TControl& control) const {
+        return qobject_cast<T*>(widget(control));
+    }
 
-    QTemporaryDir dir_;
+    TempDir dir;
     std::unique_ptr<TApplication> app;
     TForm1* form = nullptr;
 };

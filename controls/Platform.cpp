@@ -1,0 +1,86 @@
+#include "controls/Platform.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+bool DisplayAvailable() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && std::strcmp(platform, "offscreen") == 0) {
+        return false;
+    }
+#if defined(__linux__)
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+#else
+    return true;
+#endif
+}
+
+std::string ProgramFolder() {
+#ifdef _WIN32
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+        if (n < name.size()) {
+            name.resize(n);
+            break;
+        }
+        name.resize(name.size() * 2);
+    }
+    return std::filesystem::path(name).parent_path().string();
+#else
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : exe.parent_path().string();
+#endif
+}
+
+const char* WindowToolkitModule() {
+    return DORTELGPX_WIDGETS_MODULE;
+}
+
+Toolkit* LoadWindowToolkit(std::string& reason) {
+    const std::filesystem::path dir = ProgramFolder();
+    const std::filesystem::path candidates[] = {
+        dir / DORTELGPX_WIDGETS_MODULE,
+        (dir / DORTELGPX_MODULE_DIR / DORTELGPX_WIDGETS_MODULE).lexically_normal(),
+    };
+    reason = "není v " + candidates[0].parent_path().string() + " ani v " +
+             candidates[1].parent_path().string();
+    for (const std::filesystem::path& candidate : candidates) {
+        std::error_code error;
+        if (!std::filesystem::exists(candidate, error)) {
+            continue;
+        }
+        // Kept loaded for the rest of the program's life.
+#ifdef _WIN32
+        HMODULE module = LoadLibraryW(candidate.c_str());
+        if (auto entry = module ? reinterpret_cast<Toolkit* (*)()>(
+                                      reinterpret_cast<void*>(GetProcAddress(module, toolkitEntry)))
+                                : nullptr) {
+            return entry();
+        }
+        reason = "chyba " + std::to_string(GetLastError());
+#else
+        void* module = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (auto entry =
+                module ? reinterpret_cast<Toolkit* (*)()>(dlsym(module, toolkitEntry)) : nullptr) {
+            return entry();
+        }
+        const char* failure = dlerror();
+        reason = failure ? failure : "";
+#endif
+        break;
+    }
+    return nullptr;
+}

@@ -1,6 +1,0 @@
-#pragma once
-
-#include "platform/Toolkit.h"
-
-// The toolkit on Qt Widgets. The program loads it as a module; tests link it.
-Toolkit* widgetsToolkit();

@@ -1,0 +1,158 @@
+#include "runtime/Files.h"
+
+#include "runtime/Exceptions.h"
+#include "runtime/Text.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// Small enough to stay in the processor's cache while the system copies it
+// into the file, large enough to need few system calls.
+constexpr size_t outputBufferSize = 1 << 18;
+
+std::string reasonOf(const std::error_code& ec) {
+    return SystemReason(ec.value());
+}
+
+// Refuses what is not a regular file before it is opened: reading a pipe or a
+// device could go on for ever, and a folder has no lines.
+void requireRegularFile(const std::string& path) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec) {
+        throw EInOutError("Soubor nelze otevřít", path, reasonOf(ec));
+    }
+    if (std::filesystem::is_directory(status)) {
+        throw EInOutError("Soubor nelze otevřít", path, SystemReason(EISDIR));
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        throw EInOutError("Soubor nelze otevřít", path,
+                          "není to obyčejný soubor, jeho velikost nelze zjistit");
+    }
+}
+
+} // namespace
+
+EInOutError::EInOutError(const std::string& what, const std::string& path,
+                         const std::string& reason)
+    : Exception(what + " „" + PathToText(path) + "“: " + reason) {}
+
+InputFile::~InputFile() {
+    if (file_) {
+        std::fclose(file_);
+    }
+}
+
+void InputFile::open(const std::string& path) {
+    close();
+    path_ = path;
+    requireRegularFile(path);
+    file_ = std::fopen(path.c_str(), "rb");
+    if (!file_) {
+        throw EInOutError("Soubor nelze otevřít", path, SystemReason(errno));
+    }
+    // Blocks go straight from the system into the caller's buffer.
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+    consumed_ = 0;
+    sizeAtOpen_ = FileSizeOf(path);
+}
+
+int64_t InputFile::size() const {
+    return FileSizeOf(path_);
+}
+
+size_t InputFile::read(char* buffer, size_t n) {
+    const size_t got = std::fread(buffer, 1, n, file_);
+    if (got < n && std::ferror(file_)) {
+        throw EInOutError("Chyba při čtení souboru", path_, SystemReason(errno));
+    }
+    consumed_ += static_cast<int64_t>(got);
+    if (got < n && consumed_ < sizeAtOpen_) {
+        throw EInOutError("Chyba při čtení souboru", path_,
+                          "soubor se během čtení zkrátil, z " + std::to_string(sizeAtOpen_) +
+                              " b přečteno jen " + std::to_string(consumed_) + " b");
+    }
+    return got;
+}
+
+void InputFile::close() {
+    if (!file_) {
+        return;
+    }
+    std::FILE* file = file_;
+    file_ = nullptr;
+    if (std::fclose(file) != 0) {
+        throw EInOutError("Soubor nelze uzavřít", path_, SystemReason(errno));
+    }
+}
+
+int64_t FileSizeOf(const std::string& path) {
+    requireRegularFile(path);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) {
+        throw EInOutError("Nelze zjistit velikost souboru", path, reasonOf(ec));
+    }
+    return static_cast<int64_t>(size);
+}
+
+OutputTextFile::OutputTextFile() : buffer_(outputBufferSize) {}
+
+OutputTextFile::~OutputTextFile() {
+    if (!file_) {
+        return;
+    }
+    // Only reached when an error ends a run: keep what was written so far.
+    std::fwrite(buffer_.data(), 1, used_, file_);
+    std::fclose(file_);
+}
+
+void OutputTextFile::create(const std::string& path) {
+    path_ = path;
+    used_ = 0;
+    file_ = std::fopen(path.c_str(), "wb");
+    if (!file_) {
+        throw EInOutError("Soubor nelze vytvořit", path, SystemReason(errno));
+    }
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+}
+
+void OutputTextFile::write(const char* bytes, size_t n) {
+    if (used_ + n > buffer_.size()) {
+        flush();
+        if (n >= buffer_.size()) {
+            writeThrough(bytes, n);
+            return;
+        }
+    }
+    std::memcpy(buffer_.data() + used_, bytes, n);
+    used_ += n;
+}
+
+void OutputTextFile::flush() {
+    const size_t n = used_;
+    used_ = 0;
+    writeThrough(buffer_.data(), n);
+}
+
+void OutputTextFile::writeThrough(const char* bytes, size_t n) {
+    if (n > 0 && std::fwrite(bytes, 1, n, file_) != n) {
+        throw EInOutError("Chyba při zápisu do souboru", path_, SystemReason(errno));
+    }
+}
+
+void OutputTextFile::close() {
+    if (!file_) {
+        return;
+    }
+    flush();
+    std::FILE* file = file_;
+    file_ = nullptr;
+    if (std::fclose(file) != 0) {
+        throw EInOutError("Soubor nelze uzavřít", path_, SystemReason(errno));
+    }
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// A file read as untyped blocks, opened for reading only. Only regular files
+// are opened: a folder, a pipe or a device has no size to split by.
+class InputFile {
+public:
+    InputFile() = default;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    ~InputFile();
+
+    void open(const std::string& path);
+    int64_t size() const;
+    // Reads up to n bytes; 0 at the end of the file. A file that ends before
+    // the size it had when it was opened has shrunk meanwhile: that raises, so
+    // a cut input never passes for a whole one.
+    size_t read(char* buffer, size_t n);
+    void close();
+
+private:
+    std::string path_;
+    std::FILE* file_ = nullptr;
+    int64_t sizeAtOpen_ = 0;
+    int64_t consumed_ = 0;
+};
+
+// The size in bytes of the regular file at path.
+int64_t FileSizeOf(const std::string& path);
+
+// A file written line by line, each line ended with CR LF. Creating it
+// replaces any file of that name. Output is buffered: it is complete on disk
+// once close() has returned, and a write that fails, also at the final flush,
+// raises.
+class OutputTextFile {
+public:
+    OutputTextFile();
+    OutputTextFile(const OutputTextFile&) = delete;
+    OutputTextFile& operator=(const OutputTextFile&) = delete;
+    ~OutputTextFile();
+
+    void create(const std::string& path);
+    void writeLine(const char* text, size_t n) {
+        if (used_ + n + 2 <= buffer_.size()) {
+            char* to = buffer_.data() + used_;
+            std::memcpy(to, text, n);
+            to[n] = '\r';
+            to[n + 1] = '\n';
+            used_ += n + 2;
+        } else {
+            write(text, n);
+            write("\r\n", 2);
+        }
+    }
+    void writeLine(const std::string& text) { writeLine(text.data(), text.size()); }
+    // Bytes as they are, without a line end.
+    void write(const char* bytes, size_t n);
+    void close();
+
+private:
+    void flush();
+    void writeThrough(const char* bytes, size_t n);
+
+    std::string path_;
+    std::FILE* file_ = nullptr;
+    std::vector<char> buffer_;
+    size_t used_ = 0;
+};

@@ -1,0 +1,199 @@
+#include "runtime/Text.h"
+
+#include "runtime/Exceptions.h"
+
+#include <charconv>
+#include <cstring>
+#include <optional>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace {
+
+bool isSeparator(char c) {
+#ifdef _WIN32
+    return c == '\\' || c == ':' || c == '/';
+#else
+    return c == '/';
+#endif
+}
+
+size_t afterLastSeparator(std::string_view path) {
+    for (size_t i = path.size(); i > 0; --i) {
+        if (isSeparator(path[i - 1])) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+// Digits alone, to the end of the text, read in the given base; nothing when
+// the text is empty, holds anything else or the value exceeds max.
+std::optional<uint64_t> digits(std::string_view text, int base, uint64_t max) {
+    uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value, base);
+    if (text.empty() || error != std::errc() || stop != end || value > max) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+} // namespace
+
+std::optional<int32_t> TryStrToInt(std::string_view text) {
+    const size_t first = text.find_first_not_of(' ');
+    text.remove_prefix(first == std::string_view::npos ? text.size() : first);
+    bool negative = false;
+    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+        negative = text[0] == '-';
+        text.remove_prefix(1);
+    }
+    size_t hexPrefix = 0;
+    if (!text.empty() && (text[0] == '$' || text[0] == 'x' || text[0] == 'X')) {
+        hexPrefix = 1;
+    } else if (text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        hexPrefix = 2;
+    }
+    if (hexPrefix > 0) {
+        // Eight significant digits at most, taken as 32 bits: eight of them
+        // may give a negative number.
+        const auto bits = digits(text.substr(hexPrefix), 16, 0xFFFFFFFFu);
+        if (!bits) {
+            return std::nullopt;
+        }
+        const auto value = static_cast<uint32_t>(*bits);
+        return static_cast<int32_t>(negative ? 0u - value : value);
+    }
+    const auto value = digits(text, 10, negative ? 2147483648u : 2147483647u);
+    if (!value) {
+        return std::nullopt;
+    }
+    return static_cast<int32_t>(negative ? -static_cast<int64_t>(*value)
+                                         : static_cast<int64_t>(*value));
+}
+
+int32_t StrToInt(std::string_view text) {
+    if (const auto value = TryStrToInt(text)) {
+        return *value;
+    }
+    throw EConvertError("„" + std::string(text) + "“ není platné celé číslo");
+}
+
+std::string ExtractFileExt(std::string_view path) {
+    const size_t nameStart = afterLastSeparator(path);
+    const size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos || dot < nameStart) {
+        return {};
+    }
+    return std::string(path.substr(dot));
+}
+
+std::string ExtractFileName(std::string_view path) {
+    return std::string(path.substr(afterLastSeparator(path)));
+}
+
+std::string UpperCase(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return result;
+}
+
+namespace {
+
+// The length of the well-formed UTF-8 sequence at the start of bytes, or 0
+// when it is not one: cut short, overlong, a surrogate or above U+10FFFF.
+size_t utf8SequenceLength(std::string_view bytes) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) {
+        return 1;
+    }
+    size_t length = 0;
+    // The range of the second byte: narrower than 80..BF after E0, ED, F0
+    // and F4, which keeps out overlong forms, surrogates and too high values.
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (bytes.size() < length || byte(1) < low || byte(1) > high) {
+        return 0;
+    }
+    for (size_t i = 2; i < length; ++i) {
+        if (byte(i) < 0x80 || byte(i) > 0xBF) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+// UTF-8 as it is, with every byte that does not start a well-formed
+// sequence replaced by U+FFFD.
+std::string validUtf8(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    while (!bytes.empty()) {
+        const size_t length = utf8SequenceLength(bytes);
+        if (length == 0) {
+            text += "\xEF\xBF\xBD";
+            bytes.remove_prefix(1);
+        } else {
+            text.append(bytes.substr(0, length));
+            bytes.remove_prefix(length);
+        }
+    }
+    return text;
+}
+
+#ifdef _WIN32
+// Between the ANSI code page of file names and UTF-8, through UTF-16.
+std::string convert(std::string_view bytes, UINT from, UINT to) {
+    if (bytes.empty()) {
+        return {};
+    }
+    const int size = static_cast<int>(bytes.size());
+    std::wstring wide(static_cast<size_t>(size), L'\0');
+    wide.resize(
+        static_cast<size_t>(MultiByteToWideChar(from, 0, bytes.data(), size, wide.data(), size)));
+    const int wideSize = static_cast<int>(wide.size());
+    const int length =
+        WideCharToMultiByte(to, 0, wide.data(), wideSize, nullptr, 0, nullptr, nullptr);
+    std::string result(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(to, 0, wide.data(), wideSize, result.data(), length, nullptr, nullptr);
+    return result;
+}
+#endif
+
+} // namespace
+
+// File names are bytes in the ANSI code page on Windows and taken as UTF-8
+// everywhere else.
+std::string PathToText(std::string_view path) {
+#ifdef _WIN32
+    return convert(path, CP_ACP, CP_UTF8);
+#else
+    return validUtf8(path);
+#endif
+}
+
+std::string SystemReason(int err) {
+    // In the user's language, encoded as file names are.
+    return PathToText(std::strerror(err));
+}

@@ -1,0 +1,29 @@
+#include "split/engine/HeaderTime.h"
+
+#include <algorithm>
+
+namespace {
+constexpr std::string_view openTag = "<time>";
+constexpr std::string_view closeTag = "</time>";
+} // namespace
+
+std::optional<std::string> withFreshTime(std::string_view header, std::string_view stamp) {
+    const size_t tag =
+        header.size() < 9 ? std::string_view::npos : header.rfind(openTag, header.size() - 9);
+    if (tag == std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::string result(header);
+    const size_t value = tag + openTag.size();
+    const size_t close = header.find(closeTag, value);
+    if (close != std::string_view::npos && close - value <= stamp.size()) {
+        // A shorter value ("2024-03-07T09:05:01Z") is replaced whole, so the
+        // closing tag stays intact.
+        result.replace(value, close - value, stamp);
+    } else {
+        // A longer value keeps its tail: "...01.042" + "3456Z" is still a time.
+        const size_t n = std::min(stamp.size(), header.size() - value);
+        result.replace(value, n, stamp.substr(0, n));
+    }
+    return result;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "runtime/Clock.h"
+#include "split/engine/SplitReport.h"
+
+#include <cstdint>
+#include <string>
+
+// The split engine: copies one GPX file into numbered pieces beside it. It
+// knows nothing of windows; it reports through a SplitReport and raises the
+// run time's errors (EInOutError, EConvertError, Exception) when a run fails.
+
+struct SplitRequest {
+    // The input as given (bytes); the pieces are named after it.
+    std::string path;
+    // The piece size in KiB as the user gave it, read when the run starts.
+    std::string sizeText;
+    // The time written into the header of every piece after the first.
+    Clock clock;
+};
+
+enum class SplitOutcome {
+    NothingToCut, // the input is no larger than the piece size: no piece made
+    Split,        // the pieces are made
+};
+
+// One run: the set-up (log lines, the estimate), the copy and the finish.
+SplitOutcome splitFile(const SplitRequest& request, SplitReport& report);
+
+// Steps of a run that can also be asked for on their own.
+
+// The name of piece `number`, also shown as the status ("Vytvářím : ...").
+std::string namePiece(SplitReport& report, const std::string& path, int number);
+// The header with its time refreshed from clock, the stamp shown as the
+// status; a header without a time element is logged and kept as it is.
+std::string refreshHeader(SplitReport& report, const std::string& header, const Clock& clock);
+// The size in bytes of the input; raises when it cannot be opened for reading.
+int64_t inputSize(const std::string& path);

@@ -1,0 +1,23 @@
+#include "support/EngineTest.h"
+
+#include "split/engine/SplitEngine.h"
+
+std::vector<std::string> EngineTest::split(const std::string& input, const std::string& size,
+                                           const std::string& name) {
+    writeFile(path(name), input);
+    return splitFile(path(name), size);
+}
+
+std::vector<std::string> EngineTest::splitFile(const std::string& file, const std::string& size) {
+    try {
+        ::splitFile({file, size, fixedClock}, report);
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    return listPieces(file);
+}
+
+void EngineTest::reset() {
+    report = RecordingReport();
+    error.clear();
+}
