@@ -28,8 +28,6 @@ public:
     void setCaption(const std::string& caption);
     // The fixed client size in design units.
     void setClientSize(int width, int height);
-    int ClientWidth() const { return clientWidth_; }
-    int ClientHeight() const { return clientHeight_; }
     void setColor(int red, int green, int blue);
     // Asks for a font by name and size; the nearest one the system has is
     // used, and the form and its controls are scaled by its line height / 13.
@@ -42,7 +40,6 @@ public:
     void setActiveControl(TControl* control) { activeControl_ = control; }
     void setTabOrder(const std::vector<TControl*>& controls);
     // How Show() shows the window; the program's start request by default.
-    WindowState windowState() const { return windowState_; }
     void setWindowState(WindowState state) { windowState_ = state; }
     void Show();
     const std::string& Name() const { return name_; }

@@ -61,6 +61,7 @@ TEST_F(CommandLineTest, StatusTellsWhatWentWrong) {
         {{path("b.gpx"), "0"}, 1, "0 kb"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? std::string("no arguments") : c.args.back());
         const auto result = runProgram(c.args);
         EXPECT_EQ(result.status, c.status) << result.err;
         EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;

@@ -64,6 +64,7 @@ TEST_F(EdgeInputTest, OneVeryLongLine) {
     const std::string waypointLine = "<wpt lat=\"1\" lon=\"2\"><desc>" + body + "</desc></wpt>";
     fs::create_directory(folder);
     for (const std::string& input : {waypointLine, waypointLine + "\r\n</gpx>\r\n", body}) {
+        SCOPED_TRACE(shown(input.substr(input.size() - 20)));
         EXPECT_EQ(splitAndCheck(folder, input, 1), "");
     }
 }

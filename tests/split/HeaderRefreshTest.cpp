@@ -53,6 +53,7 @@ void PrintTo(const RefreshCase& c, std::ostream* out) {
 TEST_F(HeaderRefreshTest, HeaderWithoutTimeIsLoggedAndKept) {
     // The second one's tag starts after the ninth-last byte, too late to count.
     for (const std::string& header : {decl + "<desc>no time</desc>", "<gpx><time>12"s}) {
+        SCOPED_TRACE(header);
         EXPECT_EQ(refreshHeader(report, header, fixedClock), header);
         EXPECT_EQ(report.status, fixedStamp);
     }

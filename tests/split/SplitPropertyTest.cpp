@@ -287,8 +287,12 @@ TEST(SplitPropertyOracleTest, SeesLostInventedAndMisplacedBytes) {
     merged.erase(merged.begin() + 1);
     auto lastPieceMissing = good;
     lastPieceMissing.pop_back();
-    for (const auto* bad : {&lost, &invented, &unrefreshed, &merged, &lastPieceMissing}) {
-        EXPECT_NE(checkPieces(input, 1024, stamp, *bad), "");
+    const std::pair<const char*, const std::vector<std::string>*> faults[] = {
+        {"lost", &lost},     {"invented", &invented},
+        {"unrefreshed", &unrefreshed}, {"merged", &merged},
+        {"last piece missing", &lastPieceMissing}};
+    for (const auto& [name, bad] : faults) {
+        EXPECT_NE(checkPieces(input, 1024, stamp, *bad), "") << name;
     }
     EXPECT_NE(checkPieces(input, static_cast<int64_t>(input.size()), stamp, good), "");
     EXPECT_EQ(checkPieces(input, static_cast<int64_t>(input.size()), stamp, {}), "");

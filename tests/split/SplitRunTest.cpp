@@ -62,6 +62,7 @@ TEST_F(SplitRunTest, ReferenceInputGivesTheReferencePieces) {
 TEST_F(SplitRunTest, LfAndCrLineEndsGiveTheSamePieces) {
     std::string input = readFile(TEST_DATA_DIR "/caches.gpx");
     for (const std::string end : {"\n", "\r"}) {
+        SCOPED_TRACE(end == "\n" ? "LF" : "CR");
         std::string converted;
         for (size_t at = 0, next; at < input.size(); at = next + 2) {
             next = input.find(eol, at);
@@ -80,6 +81,7 @@ TEST_F(SplitRunTest, LfAndCrLineEndsGiveTheSamePieces) {
 
 TEST_F(SplitRunTest, SmallFileIsNotCut) {
     for (const size_t size : {4000u, 5000u * 1024u}) {
+        SCOPED_TRACE(std::to_string(size) + " bytes");
         reset();
         split(std::string(size, 'a'), "5000", "small.gpx");
         EXPECT_EQ(runLog(), (std::vector<std::string>{
@@ -101,6 +103,7 @@ TEST_F(SplitRunTest, EstimateRoundsUpAndWarnsAbove200) {
     };
     for (const Case& c : {Case{2049, "3", false}, Case{2048, "2", false},
                           Case{200 * 1024 + 1, "201", true}, Case{200 * 1024, "200", false}}) {
+        SCOPED_TRACE(std::to_string(c.bytes) + " bytes");
         reset();
         split(std::string(c.bytes, 'a'), "1");
         const auto log = runLog();
@@ -147,6 +150,7 @@ TEST_F(SplitRunTest, HeaderLineAtTheTopOfAPieceDoesNotCount) {
 TEST_F(SplitRunTest, HeaderEndsAtTheFirstWaypointWhateverAttributeComesFirst) {
     for (const std::string start :
          {"<wpt lon=\"2\" lat=\"1\">", "<wpt\tlat=\"1\">", "<wpt", "<wpt xmlns=\"x\" lat=\"1\">"}) {
+        SCOPED_TRACE(start);
         reset();
         const std::string body = std::string(1100, 'x') + "</wpt>";
         const auto got = split(lines({"<gpx>", "<time>2000-01-01T00:00:00Z</time>", start, body,
@@ -273,6 +277,7 @@ TEST_F(SplitRunTest, SizeBeyond32BitBytesIsNotWrapped) {
 TEST_F(SplitRunTest, InputThatCannotBeOpenedIsAnErrorNamingIt) {
     std::filesystem::create_directory(path("folder.gpx"));
     for (const std::string name : {"missing.gpx", "folder.gpx"}) {
+        SCOPED_TRACE(name);
         reset();
         const auto got = splitFile(path(name), "1");
         EXPECT_TRUE(got.empty());

@@ -123,6 +123,7 @@ TEST_F(WindowTest, FilesCanBeSplitOneAfterAnother) {
     form->Timer1Timer();
     form->Edit1.setText("2");
     for (const std::string& file : {first, second}) {
+        SCOPED_TRACE(file);
         TOpenDialog::setNextFileName(file);
         QTest::mouseClick(widget(form->BitBtn1), Qt::LeftButton);
     }

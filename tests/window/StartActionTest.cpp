@@ -58,6 +58,7 @@ TEST_F(StartActionTest, GpxArgumentIsSplitAndTheProgramEnds) {
     const std::string lower = smallGpx("track.gpx");
     for (const Case& c : {Case{{upper}, "5000"}, Case{{lower, "1000"}, "1000"},
                           Case{{lower, "50"}, "50"}, Case{{"", lower, "1000", "x"}, "1000"}}) {
+        SCOPED_TRACE(c.args[0] + " " + c.size);
         start(c.args);
         fireTimer();
         EXPECT_EQ(form->Edit1.Text(), c.size);
@@ -75,6 +76,7 @@ TEST_F(StartActionTest, OtherExtensionShowsTheMessageAndStays) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"/gps/track.txt"}, std::vector<std::string>{"", "1000"},
           std::vector<std::string>{"/gps.d/track"}}) {
+        SCOPED_TRACE(args.back());
         start(args);
         fireTimer();
         const auto& shown = Dialogs::recorded();
