@@ -288,8 +288,10 @@ TEST(SplitPropertyOracleTest, SeesLostInventedAndMisplacedBytes) {
     auto lastPieceMissing = good;
     lastPieceMissing.pop_back();
     const std::pair<const char*, const std::vector<std::string>*> faults[] = {
-        {"lost", &lost},     {"invented", &invented},
-        {"unrefreshed", &unrefreshed}, {"merged", &merged},
+        {"lost", &lost},
+        {"invented", &invented},
+        {"unrefreshed", &unrefreshed},
+        {"merged", &merged},
         {"last piece missing", &lastPieceMissing}};
     for (const auto& [name, bad] : faults) {
         EXPECT_NE(checkPieces(input, 1024, stamp, *bad), "") << name;
