@@ -16,12 +16,13 @@ std::optional<std::string> withFreshTime(std::string_view header, std::string_vi
     std::string result(header);
     const size_t value = tag + openTag.size();
     const size_t close = header.find(closeTag, value);
-    if (close != std::string_view::npos && close - value <= stamp.size()) {
-        // A shorter value ("2024-03-07T09:05:01Z") is replaced whole, so the
-        // closing tag stays intact.
+    if (close != std::string_view::npos) {
+        // The whole value, whatever its length: a longer one's tail ("Z",
+        // "+10:00", more fraction digits) would tell a wrong time.
         result.replace(value, close - value, stamp);
     } else {
-        // A longer value keeps its tail: "...01.042" + "3456Z" is still a time.
+        // No closing tag: the stamp is written over what follows, never past
+        // the header's end.
         const size_t n = std::min(stamp.size(), header.size() - value);
         result.replace(value, n, stamp.substr(0, n));
     }

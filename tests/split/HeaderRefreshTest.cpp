@@ -28,9 +28,12 @@ INSTANTIATE_TEST_SUITE_P(
         // 23 characters: replaced one for one.
         RefreshCase{"Exact", decl + "<time>2011-09-03T08:59:26.481</time>",
                     decl + "<time>2024-03-07T09:05:01.042</time>"},
-        // Seven fraction digits and Z: the tail stays, still a valid time.
+        // Longer values give way whole: no tail of an old fraction or zone
+        // claims what the stamp does not say.
         RefreshCase{"Longer", decl + "<time>2011-09-03T08:59:26.4810513Z</time>",
-                    decl + "<time>2024-03-07T09:05:01.0420513Z</time>"},
+                    decl + "<time>2024-03-07T09:05:01.042</time>"},
+        RefreshCase{"WithZone", decl + "<time>2015-08-02T20:52:06+10:00</time>",
+                    decl + "<time>2024-03-07T09:05:01.042</time>"},
         // No fraction: the whole value is replaced, the closing tag survives.
         RefreshCase{"Shorter", decl + "<time>2012-03-10T08:10:33Z</time>",
                     decl + "<time>2024-03-07T09:05:01.042</time>"},

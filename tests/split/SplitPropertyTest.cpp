@@ -308,7 +308,7 @@ TEST(SplitPropertyOracleTest, LinesAndHeaderRefreshFollowTheirRules) {
     EXPECT_EQ(refreshedHeader("<time>2024-03-07T09:05:01Z</time>", stamp),
               "<time>" + stamp + "</time>");
     EXPECT_EQ(refreshedHeader("<time>2011-09-03T08:59:26.4810513Z</time>", stamp),
-              "<time>" + stamp + "0513Z</time>");
+              "<time>" + stamp + "</time>");
     EXPECT_EQ(refreshedHeader("<gpx><time>2011", stamp), "<gpx><time>" + stamp.substr(0, 4));
     EXPECT_EQ(refreshedHeader("<gpx><time>201", stamp), "<gpx><time>202");
     EXPECT_EQ(refreshedHeader("<gpx><time>20", stamp), "<gpx><time>20");

@@ -140,36 +140,37 @@ TEST_F(SplitRunTest, HeaderLineAtTheTopOfAPieceDoesNotCount) {
         lines({"<gpx><time>2000-01-01T00:00:00Z</time>", desc, w, w, w, w, w, "</gpx>"});
     const auto got = split(input, "1");
     const std::string header = "<gpx><time>" + std::string(fixedStamp) + "</time>\r\n" + desc;
-    ASSERT_EQ(got.size(), 4u) << errorText();
+    ASSERT_EQ(got.size(), 3u) << errorText();
     EXPECT_EQ(got[0], lines({"<gpx><time>2000-01-01T00:00:00Z</time>", desc, w}) + closing);
     EXPECT_EQ(got[1], lines({header, w, w}) + closing);
-    EXPECT_EQ(got[2], lines({header, w, w}) + closing);
-    EXPECT_EQ(got[3], lines({header, "</gpx>"}));
+    EXPECT_EQ(got[2], lines({header, w, w, "</gpx>"}));
 }
 
 TEST_F(SplitRunTest, HeaderEndsAtTheFirstWaypointWhateverAttributeComesFirst) {
-    for (const std::string start :
-         {"<wpt lon=\"2\" lat=\"1\">", "<wpt\tlat=\"1\">", "<wpt", "<wpt xmlns=\"x\" lat=\"1\">"}) {
+    for (const std::string start : {"<wpt lon=\"2\" lat=\"1\">", "<wpt\tlat=\"1\">", "<wpt",
+                                    "<wpt xmlns=\"x\" lat=\"1\">", "<wpt>"}) {
         SCOPED_TRACE(start);
         reset();
         const std::string body = std::string(1100, 'x') + "</wpt>";
         const auto got = split(lines({"<gpx>", "<time>2000-01-01T00:00:00Z</time>", start, body,
                                       start, body, "</gpx>"}),
                                "1");
-        ASSERT_EQ(got.size(), 3u) << start << errorText();
-        EXPECT_EQ(got[2],
-                  lines({"<gpx>\r\n<time>" + std::string(fixedStamp) + "</time>", "</gpx>"}))
-            << start;
+        ASSERT_EQ(got.size(), 2u) << errorText();
+        EXPECT_EQ(got[1], lines({"<gpx>\r\n<time>" + std::string(fixedStamp) + "</time>", start,
+                                 body, "</gpx>"}));
     }
 }
 
-TEST_F(SplitRunTest, WaypointStartMustBeFollowedByABlank) {
-    // "<wptx" and "<wpt>" are not waypoint starts: the header goes on.
+TEST_F(SplitRunTest, WaypointStartMustBeFollowedByABlankATabOrAnAngleBracket) {
+    // "<wptx" and "<trkpt" start no waypoint or track: the header goes on.
     const std::string w = waypointLine(1100);
-    const auto got = split(lines({"<gpx><time>2000-01-01T00:00:00Z</time>", "<wptx/>", w, w}), "1");
-    ASSERT_EQ(got.size(), 3u);
-    EXPECT_EQ(got[1],
-              lines({"<gpx><time>" + std::string(fixedStamp) + "</time>\r\n<wptx/>", w}) + closing);
+    const auto got = split(
+        lines({"<gpx><time>2000-01-01T00:00:00Z</time>", "<wptx/>", "<trkpt lat=\"1\"/>", w, w}),
+        "1");
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1], lines({"<gpx><time>" + std::string(fixedStamp) +
+                                 "</time>\r\n<wptx/>\r\n<trkpt lat=\"1\"/>",
+                             w}));
 }
 
 TEST_F(SplitRunTest, UnfinishedLastLineIsWritten) {
@@ -177,16 +178,16 @@ TEST_F(SplitRunTest, UnfinishedLastLineIsWritten) {
     const std::string input =
         "<gpx><time>2000-01-01T00:00:00Z</time>\n" + w + "\n" + w + "\n</gpx>";
     const auto got = split(input, "1");
-    ASSERT_EQ(got.size(), 3u);
-    EXPECT_EQ(got[2], lines({"<gpx><time>" + std::string(fixedStamp) + "</time>", "</gpx>"}));
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1], lines({"<gpx><time>" + std::string(fixedStamp) + "</time>", w, "</gpx>"}));
 }
 
-TEST_F(SplitRunTest, InputWithoutWaypointEndsGoesWhole) {
-    const std::string track =
-        lines({"<gpx>", "<trk>" + std::string(3000, 't') + "</trk>", "</gpx>"});
-    const auto got = split(track, "1");
+TEST_F(SplitRunTest, InputWithoutEndTagsGoesWhole) {
+    const std::string input =
+        lines({"<gpx>", "<area>" + std::string(3000, 't') + "</area>", "</gpx>"});
+    const auto got = split(input, "1");
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0], track);
+    EXPECT_EQ(got[0], input);
     EXPECT_EQ(runLog().at(runLog().size() - 3), "Soubor : " + path("in000.gpx") + " vytvořen ...");
 }
 
@@ -195,18 +196,18 @@ TEST_F(SplitRunTest, CrLfSplitAcrossReadBlocksIsOneLineEnd) {
     // been taken for a second line end, an empty line would follow.
     const std::string first = "<gpx>" + std::string(65536 - 5 - 1, 'a');
     const std::string w = waypointLine(1000);
-    const auto got = split(first + "\r\n" + w + "\r\n</gpx>\r\n", "1");
+    const auto got = split(first + "\r\n" + w + "\r\n" + w + "\r\n</gpx>\r\n", "1");
     ASSERT_EQ(got.size(), 2u) << errorText();
     EXPECT_EQ(got[0], lines({first, w}) + closing);
-    EXPECT_EQ(got[1], lines({first, "</gpx>"}));
+    EXPECT_EQ(got[1], lines({first, w, "</gpx>"}));
 }
 
 TEST_F(SplitRunTest, WaypointEndAfterANulByteEndsNothing) {
     const std::string hidden =
         std::string("<wpt lat=\"1\">") + '\0' + std::string(1100, 'x') + "</wpt>";
     const std::string shown = waypointLine(1100);
-    const auto got =
-        split(lines({"<gpx><time>2000-01-01T00:00:00Z</time>", hidden, shown, "</gpx>"}), "1");
+    const auto got = split(
+        lines({"<gpx><time>2000-01-01T00:00:00Z</time>", hidden, shown, shown, "</gpx>"}), "1");
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0], lines({"<gpx><time>2000-01-01T00:00:00Z</time>", hidden, shown}) + closing);
 }
@@ -214,11 +215,11 @@ TEST_F(SplitRunTest, WaypointEndAfterANulByteEndsNothing) {
 TEST_F(SplitRunTest, HeaderWithoutTimeIsRepeatedAsItIs) {
     const std::string w = waypointLine(1100);
     const auto got = split(lines({"<gpx>", "<desc>no time</desc>", w, w, w, "</gpx>"}), "1");
-    ASSERT_EQ(got.size(), 4u);
+    ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[1], lines({"<gpx>\r\n<desc>no time</desc>", w}) + closing);
-    EXPECT_EQ(got[3], lines({"<gpx>\r\n<desc>no time</desc>", "</gpx>"}));
+    EXPECT_EQ(got[2], lines({"<gpx>\r\n<desc>no time</desc>", w, "</gpx>"}));
     const auto log = runLog();
-    EXPECT_EQ(std::count(log.begin(), log.end(), "CHYBA: nenašel <time> v hlavičce ..."), 3);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "CHYBA: nenašel <time> v hlavičce ..."), 2);
 }
 
 TEST_F(SplitRunTest, ExistingPiecesAreReplaced) {
@@ -227,10 +228,10 @@ TEST_F(SplitRunTest, ExistingPiecesAreReplaced) {
         writeFile(path(name), old);
     }
     const std::string w = waypointLine(1100);
-    const auto got = split(lines({"<gpx>", w, "</gpx>"}), "1");
+    const auto got = split(lines({"<gpx>", w, w, "</gpx>"}), "1");
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0], lines({"<gpx>", w}) + closing);
-    EXPECT_EQ(got[1], lines({"<gpx>", "</gpx>"}));
+    EXPECT_EQ(got[1], lines({"<gpx>", w, "</gpx>"}));
     EXPECT_EQ(got[2], old) << "not a piece of this run: left alone";
 }
 

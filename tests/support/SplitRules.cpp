@@ -4,59 +4,122 @@
 #include "support/RecordingReport.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
 namespace {
 
 const std::string crlf = "\r\n";
-const std::string closing = "\r\n</gpx>\r\n";
+constexpr size_t maxHeldBack = 65536;
 
-std::string beforeNul(const std::string& line) {
-    return line.substr(0, line.find('\0'));
+// A line of the input: its bytes, where they start in the input, and where
+// the input goes on after its line end (the input's size for a last line
+// without one).
+struct Line {
+    std::string text;
+    size_t start;
+    size_t after;
+    bool ended;
+};
+
+std::vector<Line> linesOf(const std::string& input) {
+    std::vector<Line> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < input.size(); ++i) {
+        const char c = input[i];
+        if (c != '\r' && c != '\n') {
+            continue;
+        }
+        lines.push_back({input.substr(start, i - start), start, i + 1, true});
+        start = i + 1 + (c == '\r' && i + 1 < input.size() && input[i + 1] == '\n' ? 1 : 0);
+        i = start - 1;
+    }
+    if (start < input.size()) {
+        lines.push_back({input.substr(start), start, input.size(), false});
+    }
+    return lines;
 }
 
-bool closesWaypoint(const std::string& line) {
-    return beforeNul(line).find("</wpt>") != std::string::npos;
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
 }
 
-bool opensWaypoint(const std::string& line) {
-    const std::string text = beforeNul(line);
-    for (size_t at = 0; at + 4 <= text.size(); ++at) {
-        if (text.compare(at, 4, "<wpt") == 0 &&
-            (at + 4 == text.size() || text[at + 4] == ' ' || text[at + 4] == '\t')) {
-            return true;
+// Where the end tags in the text end, in order.
+std::vector<size_t> endTagEnds(const std::string& text) {
+    std::vector<size_t> ends;
+    for (const char* tag : {"</wpt>", "</rte>", "</trk>"}) {
+        for (size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at + 1)) {
+            ends.push_back(at + 6);
         }
     }
-    return false;
+    std::sort(ends.begin(), ends.end());
+    return ends;
 }
 
-bool startsWith(const std::string& s, const std::string& prefix) {
-    return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+// Where the first start of a waypoint, route or track is in the text.
+size_t firstStart(const std::string& text) {
+    for (size_t at = 0; at + 4 <= text.size(); ++at) {
+        const std::string name = text.substr(at, 4);
+        if (name != "<wpt" && name != "<rte" && name != "<trk") {
+            continue;
+        }
+        if (at + 4 == text.size() || isBlank(text[at + 4]) || text[at + 4] == '>') {
+            return at;
+        }
+    }
+    return std::string::npos;
 }
 
-bool endsWith(const std::string& s, const std::string& suffix) {
-    return s.size() >= suffix.size() &&
-           s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+// Whether the input from `from` on is nothing but blanks, line ends and one
+// "</gpx>", of at most maxHeldBack bytes; lineEndFirst tells whether the
+// first of its bytes other than blanks (up to where that is decided) is a
+// line end.
+bool onlyClosingFollows(const std::string& input, size_t from, bool& lineEndFirst) {
+    const std::string close = "</gpx>";
+    size_t matched = 0;
+    bool sawNonBlank = false;
+    lineEndFirst = false;
+    for (size_t i = from; i < input.size(); ++i) {
+        const char c = input[i];
+        if (i - from == maxHeldBack) {
+            return false;
+        }
+        if (matched > 0 && matched < close.size()) {
+            if (c != close[matched]) {
+                return false;
+            }
+            ++matched;
+        } else if (c == '\r' || c == '\n') {
+            lineEndFirst = lineEndFirst || !sawNonBlank;
+            sawNonBlank = true;
+        } else if (c == '<' && matched == 0) {
+            matched = 1;
+            sawNonBlank = true;
+        } else if (!isBlank(c)) {
+            return false;
+        }
+    }
+    return true;
 }
 
-// The header as the input's lines build it up: lines are joined until the
-// first waypoint start; a piece change refreshes what has been joined so far.
+// The header as the input's lines build it up.
 class Header {
 public:
+    bool complete() const { return complete_; }
     void add(const std::string& line) {
         if (complete_) {
             return;
         }
-        if (opensWaypoint(line)) {
-            complete_ = true;
-            return;
-        }
-        if (started_) {
-            text_ += crlf;
-        }
-        text_ += line;
+        text_ += (started_ ? crlf : "") + line;
         started_ = true;
+    }
+    // The first start is on this line, after these bytes.
+    void completeWith(const std::string& before) {
+        if (before.find_first_not_of(" \t") != std::string::npos) {
+            add(before);
+        }
+        complete_ = true;
     }
     const std::string& refresh(const std::string& stamp) {
         text_ = refreshedHeader(text_, stamp);
@@ -69,11 +132,126 @@ private:
     bool complete_ = false;
 };
 
-std::string piece(size_t index) {
-    return "piece " + std::to_string(index) + ": ";
-}
+// The reference split itself.
+class Splitter {
+public:
+    Splitter(const std::string& input, int64_t limit, const std::string& stamp)
+        : input_(input), limit_(limit), stamp_(stamp) {}
+
+    std::vector<std::string> pieces() {
+        for (const Line& line : linesOf(input_)) {
+            take(line);
+        }
+        return pieces_;
+    }
+
+private:
+    enum class Cut { None, AfterTag, AfterLine };
+
+    // One line, and after a cut inside it, the rest of it as the next line.
+    void take(Line line) {
+        for (;;) {
+            const std::string searched = line.text.substr(0, line.text.find('\0'));
+            size_t tagEnd = 0;
+            Cut cut = cutIn(line, searched, tagEnd);
+            const size_t start = firstStart(searched);
+            if (!header_.complete() && start != std::string::npos &&
+                (cut != Cut::AfterTag || start < tagEnd)) {
+                header_.completeWith(line.text.substr(0, start));
+            }
+            bool lineEndFirst = false;
+            if (cut != Cut::None &&
+                onlyClosingFollows(input_, cut == Cut::AfterTag ? line.start + tagEnd : line.after,
+                                   lineEndFirst)) {
+                cut = Cut::None;
+            }
+            if (cut == Cut::AfterTag && !lineEndFirst) {
+                const std::string part = line.text.substr(0, tagEnd);
+                pieces_.back() += part + crlf;
+                nextPiece();
+                header_.add(part);
+                line.text.erase(0, tagEnd);
+                line.start += tagEnd;
+                continue;
+            }
+            pieces_.back() += line.text + crlf;
+            inPiece_ += static_cast<int64_t>(line.text.size()) + 2;
+            if (cut != Cut::None) {
+                nextPiece();
+            }
+            header_.add(line.text);
+            return;
+        }
+    }
+
+    // The first end tag on the line that brings the piece to its size.
+    Cut cutIn(const Line& line, const std::string& searched, size_t& tagEnd) const {
+        for (const size_t end : endTagEnds(searched)) {
+            tagEnd = end;
+            if (inPiece_ + static_cast<int64_t>(end) + 2 >= limit_) {
+                return Cut::AfterTag;
+            }
+            const bool blanksOnly = line.text.find_first_not_of(" \t", end) == std::string::npos;
+            if (blanksOnly && line.ended &&
+                inPiece_ + static_cast<int64_t>(line.text.size()) + 2 >= limit_) {
+                return Cut::AfterLine;
+            }
+        }
+        return Cut::None;
+    }
+
+    void nextPiece() {
+        pieces_.back() += crlf + "</gpx>" + crlf;
+        pieces_.push_back(header_.refresh(stamp_) + crlf);
+        inPiece_ = 0;
+    }
+
+    const std::string& input_;
+    int64_t limit_;
+    const std::string& stamp_;
+    std::vector<std::string> pieces_{1};
+    Header header_;
+    int64_t inPiece_ = 0;
+};
 
 } // namespace
+
+std::vector<std::string> expectedPieces(const std::string& input, int64_t limit,
+                                        const std::string& stamp) {
+    if (static_cast<int64_t>(input.size()) <= limit) {
+        return {};
+    }
+    return Splitter(input, limit, stamp).pieces();
+}
+
+std::string checkPieces(const std::string& input, int64_t limit, const std::string& stamp,
+                        const std::vector<std::string>& pieces) {
+    const std::vector<std::string> expected = expectedPieces(input, limit, stamp);
+    for (size_t k = 0; k < std::max(expected.size(), pieces.size()); ++k) {
+        const std::string prefix = "piece " + std::to_string(k) + ": ";
+        if (k >= pieces.size()) {
+            return prefix + "missing, expected " + shown(expected[k]);
+        }
+        if (k >= expected.size()) {
+            return prefix + "not expected, made " + shown(pieces[k]);
+        }
+        const std::string& want = expected[k];
+        const std::string& got = pieces[k];
+        if (want == got) {
+            continue;
+        }
+        size_t at = 0;
+        while (at < want.size() && at < got.size() && want[at] == got[at]) {
+            ++at;
+        }
+        const size_t from = at > 40 ? at - 40 : 0;
+        return prefix + "differs at byte " + std::to_string(at) + " of " +
+               std::to_string(got.size()) + " (expected " + std::to_string(want.size()) +
+               "): expected " + shown(want.substr(from), 120) + ", made " +
+               shown(got.substr(from), 120);
+    }
+    return "";
+}
 
 std::string shown(const std::string& bytes, size_t max) {
     std::string out;
@@ -130,7 +308,7 @@ std::string refreshedHeader(const std::string& header, const std::string& stamp)
     }
     const size_t value = tag + 6;
     const size_t close = header.find("</time>", value);
-    if (close != std::string::npos && close - value <= stamp.size()) {
+    if (close != std::string::npos) {
         return header.substr(0, value) + stamp + header.substr(close);
     }
     std::string result = header;
@@ -138,81 +316,6 @@ std::string refreshedHeader(const std::string& header, const std::string& stamp)
         result[value + i] = stamp[i];
     }
     return result;
-}
-
-std::string checkPieces(const std::string& input, int64_t limit, const std::string& stamp,
-                        const std::vector<std::string>& pieces) {
-    if (static_cast<int64_t>(input.size()) <= limit) {
-        return pieces.empty() ? "" : "an input no larger than the limit gave pieces";
-    }
-    if (pieces.empty()) {
-        return "an input larger than the limit gave no piece";
-    }
-    const std::vector<std::string> lines = inputLines(input);
-    Header header;
-    std::string nextHeader; // what the next piece opens with
-    size_t next = 0;        // the input line the next piece line must be
-    for (size_t k = 0; k < pieces.size(); ++k) {
-        const bool last = k + 1 == pieces.size();
-        std::string body = pieces[k];
-        if (k > 0) {
-            if (!startsWith(body, nextHeader + crlf)) {
-                return piece(k) + "does not open with the header " + shown(nextHeader + crlf) +
-                       " but " + shown(body);
-            }
-            body.erase(0, nextHeader.size() + crlf.size());
-        }
-        if (!last) {
-            if (!endsWith(body, closing)) {
-                return piece(k) + "does not end with an empty line and </gpx>: " +
-                       shown(body.substr(body.size() > 40 ? body.size() - 40 : 0));
-            }
-            body.erase(body.size() - closing.size());
-        }
-        int64_t counted = 0;
-        bool closed = false;
-        for (size_t at = 0; at < body.size();) {
-            const size_t end = body.find(crlf, at);
-            if (end == std::string::npos) {
-                return piece(k) +
-                       "ends with bytes that are no whole line: " + shown(body.substr(at));
-            }
-            const std::string line = body.substr(at, end - at);
-            at = end + crlf.size();
-            if (closed) {
-                return piece(k) + "goes on after input line " + std::to_string(next - 1) +
-                       ", which brings it to the limit and closes a waypoint";
-            }
-            if (next >= lines.size()) {
-                return piece(k) + "holds a line the input does not have: " + shown(line);
-            }
-            if (line != lines[next]) {
-                return piece(k) + "line " + std::to_string(next) + " of the input is " +
-                       shown(lines[next]) + " but the piece holds " + shown(line);
-            }
-            counted += static_cast<int64_t>(line.size()) + 2;
-            closed = counted >= limit && closesWaypoint(line);
-            if (closed) {
-                // The piece changes before the closing line joins the header.
-                nextHeader = header.refresh(stamp);
-            }
-            header.add(line);
-            ++next;
-        }
-        if (!last && !closed) {
-            return piece(k) + "is closed after input line " + std::to_string(next) +
-                   ", although no line closing a waypoint brought it to the limit";
-        }
-        if (last && closed) {
-            return piece(k) + "is the last, but input line " + std::to_string(next - 1) +
-                   " closes it and no further piece follows";
-        }
-    }
-    if (next != lines.size()) {
-        return "the input's lines from line " + std::to_string(next) + " of " +
-               std::to_string(lines.size()) + " are in no piece: " + shown(lines[next]);
-    }
-    return "";
 }
 
 std::string splitAndCheck(const std::string& folder, const std::string& input, int kib) {

@@ -9,26 +9,39 @@
 //
 // A line of the input ends at a CR, or at an LF that does not follow a CR; the
 // LF of a CR LF pair belongs to no line; bytes after the last line end form a
-// last line. The lines of the pieces, without the header line(s) that open
-// each later piece and without the empty line and "</gpx>" that close each
-// earlier piece, are exactly the input's lines, each ended with CR LF. Each
-// earlier piece ends with its first line containing "</wpt>" (looked for
-// before the line's first NUL) that brings the piece's counted bytes (line
-// length + 2 for each of its input lines) to the limit. Each later piece opens
-// with the header, the input lines before the first line that contains "<wpt"
-// followed by a blank, a tab or the end of the line, joined with CR LF, its
-// time refreshed with `stamp`. An input no larger than the limit gives no
-// piece at all.
+// last line. Lines are written with CR LF and counted with their length + 2.
+// Only the part of a line before its first NUL is searched.
 //
+// Once a piece has reached its size, it ends right after the first end tag
+// ("</wpt>", "</rte>", "</trk>") that takes it there. Where only blanks follow
+// that tag on its line, the tag stands at its line's end and the piece ends
+// after the line; where more follows, the part of the line up to and with the
+// tag is a line of its own and the rest is the next line, in the next piece.
+// But where the input after the tag (after its line when the tag stands at
+// its line's end) is nothing but blanks, line ends and one "</gpx>", and at
+// most 64 KiB of them, no piece ends there.
+//
+// Each earlier piece is closed with an empty line and "</gpx>". Each later
+// piece opens with the header, joined with CR LF: the input's lines before the
+// first start of a waypoint, route or track ("<wpt", "<rte", "<trk" followed
+// by a blank, a tab, ">" or the end of the searched part), and the bytes
+// before that start on its line unless they are blanks only; a line that ends
+// a piece joins the header after the piece change. The header's time is
+// refreshed with `stamp`. An input no larger than the limit gives no piece at
+// all.
+std::vector<std::string> expectedPieces(const std::string& input, int64_t limit,
+                                        const std::string& stamp);
+
 // Returns "" when `pieces` are what the input gives, else a description of
 // the first difference.
 std::string checkPieces(const std::string& input, int64_t limit, const std::string& stamp,
                         const std::vector<std::string>& pieces);
 
 // Writes input as "in.gpx" into the empty folder, splits it with the engine
-// at a limit of kib KiB and the fixed clock, and checks the pieces by checkPieces, the folder
-// (nothing in it but the input and its numbered pieces) and the input (unchanged). The pieces are
-// removed afterwards. Returns "" or what is wrong.
+// at a limit of kib KiB and the fixed clock, and checks the pieces by
+// checkPieces, the folder (nothing in it but the input and its numbered
+// pieces) and the input (unchanged). The pieces are removed afterwards.
+// Returns "" or what is wrong.
 std::string splitAndCheck(const std::string& folder, const std::string& input, int kib);
 
 // A fuzzer's input: its first byte gives a limit of 1 to 8 KiB, the rest is
@@ -44,8 +57,8 @@ std::vector<std::string> inputLines(const std::string& input);
 
 // The header with its time refreshed: the last "<time>" that starts at or
 // before the header's ninth-last byte has its value replaced whole by the
-// stamp when "</time>" follows within the stamp's length, and otherwise its
-// first bytes overwritten by the stamp, never past the header's end.
+// stamp when "</time>" follows, and otherwise its first bytes overwritten by
+// the stamp, never past the header's end.
 std::string refreshedHeader(const std::string& header, const std::string& stamp);
 
 // Bytes made readable for a failure message.

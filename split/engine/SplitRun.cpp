@@ -1,0 +1,127 @@
+#include "split/engine/SplitRun.h"
+
+#include "runtime/Exceptions.h"
+#include "runtime/Text.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+constexpr size_t readBufferSize = 65536;
+constexpr int64_t maxEstimateWithoutWarning = 200;
+} // namespace
+
+SplitOutcome SplitRun::run() {
+    if (!setUp()) {
+        return SplitOutcome::NothingToCut;
+    }
+    copy();
+    finish();
+    return SplitOutcome::Split;
+}
+
+bool SplitRun::setUp() {
+    report.setBarPosition(Bar::File, 0);
+    report.setBarPosition(Bar::Piece, 0);
+    log("Zvolen soubor : " + PathToText(path));
+    pump();
+    fileSize = inputSize(path);
+    report.setBarMax(Bar::File, fileSize);
+    log("Velikost souboru : " + std::to_string(fileSize) + " b.");
+    pump();
+    const std::string& sizeText = request.sizeText;
+    limit = int64_t{StrToInt(sizeText)} * 1024;
+    if (limit < 0) {
+        throw Exception("Velikost výsledných souborů musí být kladné číslo, zadáno „" + sizeText +
+                        "“ kb");
+    }
+    report.setBarMax(Bar::Piece, limit);
+    pump();
+    if (fileSize <= limit) {
+        log("Soubor " + PathToText(ExtractFileName(path)) +
+            " je menší, než požadovaná velikost, není co krájet :-)");
+        return false;
+    }
+    if (limit == 0) {
+        throw Exception("Velikost výsledných souborů nesmí být 0 kb");
+    }
+    const int64_t estimate = fileSize / limit + (fileSize % limit > 0 ? 1 : 0);
+    log("Počet vytvořených souborů po rozdělení : " + std::to_string(estimate) + " ks.");
+    pump();
+    if (estimate > maxEstimateWithoutWarning) {
+        log("VAROVÁNÍ: Oregon 550 umí zpracovat max 200 GPX souborů !!!");
+    }
+    pump();
+    log("");
+    pump();
+    log("Vytváření souboru : " + PathToText(namePiece(report, path, 0)));
+    pump();
+    // The input is opened before the first piece is created, so a failure
+    // leaves any file of the piece's name as it was.
+    input.open(path);
+    pump();
+    piece.create(namePiece(report, path, 0));
+    pump();
+    return true;
+}
+
+void SplitRun::copy() {
+    std::vector<char> buffer(readBufferSize);
+    while (const size_t n = input.read(buffer.data(), buffer.size())) {
+        scan(buffer.data(), n);
+        // Once a block: often enough for a window, rarely enough to cost
+        // nothing.
+        pump();
+    }
+    endOfInput();
+}
+
+// Bytes of the input were written: the totals and bars follow.
+void SplitRun::counted(int64_t bytes) {
+    total += bytes;
+    report.setBarPosition(Bar::File, total);
+    inPiece += bytes;
+    report.setBarPosition(Bar::Piece, inPiece);
+}
+
+void SplitRun::addHeaderLine(std::string_view line) {
+    if (headerComplete) {
+        return;
+    }
+    if (headerStarted) {
+        header += "\r\n";
+    }
+    header += line;
+    headerStarted = true;
+}
+
+void SplitRun::nextPiece() {
+    piece.writeLine("", 0);
+    piece.writeLine("</gpx>");
+    piece.close();
+    log("Soubor : " + PathToText(namePiece(report, path, index)) + " vytvořen ...");
+    ++index;
+    log("");
+    log("Vytváření souboru : " + PathToText(namePiece(report, path, index)));
+    piece.create(namePiece(report, path, index));
+    header = refreshHeader(report, header, request.clock);
+    piece.writeLine(header);
+    // Lines ended by a lone CR or LF are counted with two bytes, so the
+    // total can pass the file size: the bar's maximum stays at 0 or above.
+    const int64_t toCome = fileSize - total;
+    if (toCome < limit) {
+        report.setBarMax(Bar::Piece, std::max<int64_t>(0, toCome));
+    }
+    inPiece = 0;
+    report.setBarPosition(Bar::Piece, 0);
+    pump();
+}
+
+void SplitRun::finish() {
+    input.close();
+    piece.close();
+    log("Soubor : " + PathToText(namePiece(report, path, index)) + " vytvořen ...");
+    log("");
+    log("Hotovo ...");
+    report.setStatus("Hotovo ... ");
+}
