@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr std::string_view closeTag = "</gpx>";
-// What may follow an end tag for it not to end a piece is held back up to
-// this many bytes; past them the piece ends after all.
+// What follows an end tag that would end a piece is held back up to this
+// many bytes until a waypoint, route or track starts; past them the piece
+// ends after all.
 constexpr size_t maxHeldBack = 65536;
 // The last bytes of a line kept: enough for any tag.
 constexpr size_t tailLength = 8;
@@ -319,52 +319,47 @@ void SplitRun::endLine() {
 void SplitRun::startHolding(bool atTag) {
     holding = atTag ? Holding::AtTag : Holding::AtLineEnd;
     held.clear();
-    closeMatched = 0;
     sawNonBlank = false;
     lineEndFirst = false;
 }
 
-// Holds back the bytes from at on while they are blanks, line ends and one
-// "</gpx>"; the first other byte (or too many) ends the piece.
+// Holds back the bytes from at on until a waypoint, route or track starts
+// among them (or there are too many): then the piece ends.
 size_t SplitRun::hold(const char* block, size_t at, size_t n) {
     for (size_t i = at; i < n; ++i) {
-        if (held.size() == maxHeldBack || !holdsBack(block[i])) {
+        if (held.size() == maxHeldBack) {
             confirmCut();
             return i;
         }
-        held += block[i];
+        const char c = block[i];
+        held += c;
+        if (!sawNonBlank && !isBlank(c)) {
+            sawNonBlank = true;
+            lineEndFirst = c == '\r' || c == '\n';
+        }
+        if (heldEndsWithStart()) {
+            confirmCut();
+            return i + 1;
+        }
     }
     return n;
 }
 
-// Whether c may still follow the end tag without ending the piece.
-bool SplitRun::holdsBack(char c) {
-    if (closeMatched > 0 && closeMatched < closeTag.size()) {
-        if (c != closeTag[closeMatched]) {
-            return false;
-        }
-        ++closeMatched;
-        return true;
+// Whether the bytes held back end with a start name and the byte that makes
+// it the start of a waypoint, route or track.
+bool SplitRun::heldEndsWithStart() const {
+    if (held.size() < startNameLength + 1) {
+        return false;
     }
-    if (c == '\r' || c == '\n') {
-        lineEndFirst = lineEndFirst || !sawNonBlank;
-        sawNonBlank = true;
-        return true;
-    }
-    if (isBlank(c)) {
-        return true;
-    }
-    if (c == '<' && closeMatched == 0) {
-        closeMatched = 1;
-        sawNonBlank = true;
-        return true;
-    }
-    return false;
+    const char next = held.back();
+    return (isBlank(next) || next == '>' || next == '\r' || next == '\n') &&
+           tagAt(std::string_view(held).substr(held.size() - startNameLength - 1,
+                                               startNameLength)) == TagKind::StartName;
 }
 
-// Something follows the end tag: the piece ends at the tag when more than
-// blanks follow it on its line, else at its line's end. The bytes held back
-// are then scanned as they came.
+// Another waypoint, route or track follows the end tag: the piece ends at
+// the tag when more than blanks follow it on its line, else at its line's
+// end. The bytes held back are then scanned as they came.
 void SplitRun::confirmCut() {
     const Holding was = holding;
     holding = Holding::No;
@@ -383,8 +378,9 @@ void SplitRun::confirmCut() {
     scan(bytes.data(), bytes.size());
 }
 
-// Nothing follows what was held back: it stays in the piece, which is the
-// last; bytes after the last line end are a last line of their own.
+// No waypoint, route or track follows what was held back: it stays in the
+// piece, which is the last; bytes after the last line end are a last line of
+// their own.
 void SplitRun::endOfInput() {
     atEnd = true;
     if (holding != Holding::No) {

@@ -19,8 +19,9 @@
 // the rest of the line being the next line. The header, which opens every
 // later piece, is the input up to the first start of a waypoint, route or
 // track. After the end tag that would end a piece the input is held back
-// while it is nothing but blanks, line ends and "</gpx>": if the input ends
-// there, no piece is cut, so no piece lacks a waypoint, route or track.
+// until the next waypoint, route or track starts: if the input ends first
+// (blank lines and "</gpx>", a comment), no piece is cut, so no piece lacks a
+// waypoint, route or track.
 class SplitRun {
 public:
     SplitRun(const SplitRequest& request, SplitReport& report)
@@ -54,7 +55,7 @@ private:
     void endLine();
     void startHolding(bool atTag);
     size_t hold(const char* block, size_t at, size_t n);
-    bool holdsBack(char c);
+    bool heldEndsWithStart() const;
     void confirmCut();
     void endOfInput();
     std::string_view undecidedTag() const;
@@ -91,7 +92,6 @@ private:
     enum class Holding { No, AtTag, AtLineEnd };
     Holding holding = Holding::No;
     std::string held;
-    size_t closeMatched = 0; // bytes of "</gpx>" seen
     bool sawNonBlank = false;
     bool lineEndFirst = false;
     // The line held back at its end, for the header once the piece is cut.

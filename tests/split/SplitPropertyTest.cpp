@@ -6,10 +6,13 @@
 // number of cases. A failure names the case's seed; that seed with one case
 // repeats it.
 
+#include "split/engine/SplitEngine.h"
+#include "support/RecordingReport.h"
 #include "support/SplitRules.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
 
 #include <cstdlib>
 #include <random>
@@ -26,17 +29,22 @@ uint64_t envNumber(const char* name, uint64_t fallback) {
 }
 
 // Builds one GPX-like input from a seed: line ends of every style, headers
-// with and without a time element, waypoints on one line or many, NUL bytes,
-// lines longer than a read block, CR LF pairs across a block boundary.
+// with and without a time element, waypoints, routes and tracks on one line
+// or many, several of them on a line or the whole file on one, NUL bytes,
+// lines longer than a read block, CR LF pairs across a block boundary. A
+// well-formed one is a GPX document: its text holds no markup and no NUL.
 class InputMaker {
 public:
-    explicit InputMaker(uint64_t seed) : rng_(seed) {}
+    InputMaker(uint64_t seed, bool wellFormed = false) : rng_(seed), wellFormed_(wellFormed) {}
 
     std::string make() {
         out_.clear();
         style_ = below(5);
         longLines_ = chance(0.05);
-        if (chance(0.08)) {
+        // Several elements on one line, or the whole file (MapSource).
+        joined_ = chance(0.15) ? 0.4 : 0.0;
+        flat_ = chance(0.08);
+        if (!wellFormed_ && chance(0.08)) {
             noise();
         } else {
             gpx();
@@ -62,14 +70,36 @@ private:
         static const char* const ends[] = {"\r\n", "\n", "\r", "\r\r\n"};
         return ends[style_ < 4 ? style_ : below(4)];
     }
-    void line(const std::string& text) { out_ += text + end(); }
+    void line(const std::string& text) { out_ += text + (flat_ ? "" : end()); }
+    // An element's last line: the next one may follow on the same line.
+    void lastLine(const std::string& text) {
+        if (flat_ || chance(joined_)) {
+            out_ += text;
+        } else {
+            line(text);
+        }
+    }
+    // What follows an end tag on its line now and then.
+    std::string afterEnd() {
+        switch (below(12)) {
+        case 0:
+            return "  ";
+        case 1:
+            return " <!-- " + text(below(10)) + " -->";
+        default:
+            return "";
+        }
+    }
 
     std::string text(size_t n) {
         static const std::string letters = "abcdefghijklmnopqrstuvwxyz ABC<>=\"/.:0123456789";
+        static const std::string safe = "abcdefghijklmnopqrstuvwxyz ABC=\"/.:0123456789";
         std::string s;
         while (s.size() < n) {
             const size_t pick = below(100);
-            if (pick == 0) {
+            if (wellFormed_) {
+                s += pick < 3 ? std::string("\xc5\xbe") : std::string(1, safe[below(safe.size())]);
+            } else if (pick == 0) {
                 s += '\0';
             } else if (pick == 1) {
                 s += "\xc5\xbe"; // a UTF-8 letter
@@ -89,7 +119,7 @@ private:
     }
 
     void header() {
-        if (chance(0.1)) {
+        if (!wellFormed_ && chance(0.1)) {
             return; // the first line is a waypoint
         }
         if (chance(0.8)) {
@@ -104,7 +134,9 @@ private:
             line("  creator=\"test\">");
         }
         line("<name>" + text(below(40)) + "</name>");
-        switch (below(7)) {
+        // A time that is never closed is no XML.
+        static const size_t wellFormedTimes[] = {0, 1, 2, 4, 5};
+        switch (wellFormed_ ? wellFormedTimes[below(5)] : below(7)) {
         case 0: // no time element
             break;
         case 1: // a value of any length, closed
@@ -143,11 +175,11 @@ private:
     void waypoint() {
         switch (below(6)) {
         case 0: // on one line
-            line(wptStart() + "<name>" + text(below(30)) + "</name></wpt>");
+            lastLine(wptStart() + "<name>" + text(below(30)) + "</name></wpt>" + afterEnd());
             return;
         case 1: // the start tag alone, attributes on the next line
             line("<wpt");
-            line("lat=\"1\" lon=\"2\">");
+            line("  lat=\"1\" lon=\"2\">");
             break;
         default:
             line(wptStart());
@@ -158,14 +190,55 @@ private:
         } else if (chance(0.5)) {
             line("<desc>" + text(below(400)) + "</desc>");
         }
-        if (chance(0.05)) {
+        if (!wellFormed_ && chance(0.05)) {
             line("<cmt>ab" + std::string(1, '\0') + "</wpt></cmt>"); // after a NUL: no end
         }
         if (chance(0.1)) {
             out_ += "</wpt>" + wptStart() + end(); // an end and a start on one line
             line("<name>x</name>");
         }
-        line("</wpt>");
+        lastLine("</wpt>" + afterEnd());
+    }
+
+    void route() {
+        line(chance(0.5) ? "<rte>" : "<rte xmlns=\"x\">");
+        line("<name>" + text(below(20)) + "</name>");
+        const size_t points = below(30);
+        for (size_t i = 0; i < points; ++i) {
+            line("<rtept lat=\"49.1\" lon=\"16.6\"><name>" + text(below(20)) + "</name></rtept>");
+        }
+        lastLine("</rte>" + afterEnd());
+    }
+
+    void track() {
+        line("<trk>");
+        line("<name>" + text(below(20)) + "</name>");
+        const size_t segments = 1 + below(3);
+        for (size_t k = 0; k < segments; ++k) {
+            line("<trkseg>");
+            const size_t points = below(longLines_ ? 2000 : 60);
+            for (size_t i = 0; i < points; ++i) {
+                line("<trkpt lat=\"49.1\" lon=\"16.6\"><ele>" + std::to_string(i) +
+                     "</ele></trkpt>");
+            }
+            line("</trkseg>");
+        }
+        lastLine("</trk>" + afterEnd());
+    }
+
+    // Waypoints first, then routes and tracks, as most programs write them.
+    void elements() {
+        const size_t count = 1 + below(40);
+        const size_t routesFrom = chance(0.3) ? below(count) : count;
+        for (size_t i = 0; i < count; ++i) {
+            if (i < routesFrom) {
+                waypoint();
+            } else if (chance(0.5)) {
+                route();
+            } else {
+                track();
+            }
+        }
     }
 
     // A line whose end puts a CR on the last byte of the first read block,
@@ -191,28 +264,32 @@ private:
             }
             acrossBlocks();
         }
-        const size_t count = 1 + below(40);
-        for (size_t i = 0; i < count; ++i) {
-            waypoint();
-        }
+        elements();
         if (chance(0.3)) {
             line("");
         }
-        out_ += "</gpx>";
+        if (chance(0.2)) {
+            out_ += "  ";
+        }
+        out_ += "</gpx>"; // right after the last element at times (GPS TrackMaker)
         if (chance(0.7)) {
             out_ += end();
+        }
+        if (chance(0.1)) {
+            out_ += end() + "  " + end();
         }
     }
 
     // Pieces of tags, line ends and NUL bytes in any order.
     void noise() {
-        static const char* const bits[] = {"<wpt ",      "<wpt",  "</wpt>",    "<time>", "</time>",
-                                           "\r",         "\n",    "\r\n",      "\t",     "x",
-                                           "2024-03-07", "<gpx>", "abcdefghij"};
+        static const char* const bits[] = {
+            "<wpt ",  "<wpt",       "</wpt>", "<time>",     "</time>", "\r",    "\n",
+            "\r\n",   "\t",         "x",      "2024-03-07", "<gpx>",   "</gpx>", "abcdefghij",
+            "<trk>",  "</trk>",     "<rte ",  "</rte>",     " ",       "<trkpt"};
         const size_t n = 1000 + below(6000);
         while (out_.size() < n) {
-            const size_t pick = below(14);
-            if (pick == 13) {
+            const size_t pick = below(std::size(bits) + 1);
+            if (pick == std::size(bits)) {
                 out_ += '\0';
             } else {
                 out_ += bits[pick];
@@ -221,9 +298,12 @@ private:
     }
 
     std::mt19937_64 rng_;
+    bool wellFormed_;
     std::string out_;
     size_t style_ = 0;
     bool longLines_ = false;
+    double joined_ = 0.0;
+    bool flat_ = false;
 };
 
 class SplitPropertyTest : public ::testing::Test {
@@ -244,6 +324,82 @@ TEST_F(SplitPropertyTest, PiecesGiveBackTheInputLinesCutAtWaypointEnds) {
                              << " (repeat it with DORTELGPX_PROPERTY_SEED=" << seed
                              << " DORTELGPX_PROPERTY_CASES=1), " << input.size() << " bytes, limit "
                              << kib << " KiB, input " << shown(input, 300);
+    }
+}
+
+// libxml2 reads the bytes as an XML document.
+bool wellFormed(const std::string& xml) {
+    xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "piece.gpx", nullptr,
+                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlFreeDoc(doc);
+    return doc != nullptr;
+}
+
+// The waypoints, routes and tracks in the bytes, each from its start tag to
+// its end tag, without line ends.
+std::vector<std::string> elementsOf(const std::string& bytes) {
+    std::vector<std::string> found;
+    for (size_t at = bytes.find('<'); at != std::string::npos; at = bytes.find('<', at + 1)) {
+        const std::string name = bytes.substr(at + 1, 3);
+        const char next = at + 4 < bytes.size() ? bytes[at + 4] : '\0';
+        if ((name != "wpt" && name != "rte" && name != "trk") ||
+            std::string(" \t>\r\n").find(next) == std::string::npos) {
+            continue;
+        }
+        const size_t end = bytes.find("</" + name + ">", at);
+        if (end == std::string::npos) {
+            return found;
+        }
+        std::string element = bytes.substr(at, end + 6 - at);
+        std::erase_if(element, [](char c) { return c == '\r' || c == '\n'; });
+        found.push_back(element);
+        at = end;
+    }
+    return found;
+}
+
+// What a well-formed GPX input's pieces promise: each is well-formed, their
+// waypoints, routes and tracks are the input's, each once, in order, with
+// their bytes (line ends aside), and each piece has one at least.
+std::string checkGuarantee(const std::string& input, const std::vector<std::string>& pieces) {
+    std::vector<std::string> elements;
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        if (!wellFormed(pieces[k])) {
+            return "piece " + std::to_string(k) + " is not well-formed: " + shown(pieces[k], 300);
+        }
+        const std::vector<std::string> own = elementsOf(pieces[k]);
+        if (own.empty()) {
+            return "piece " + std::to_string(k) + " has no waypoint, route or track";
+        }
+        elements.insert(elements.end(), own.begin(), own.end());
+    }
+    if (!pieces.empty() && elements != elementsOf(input)) {
+        return "the pieces' waypoints, routes and tracks are not the input's";
+    }
+    return "";
+}
+
+TEST_F(SplitPropertyTest, WellFormedInputsGiveWellFormedPiecesHoldingItsElements) {
+    const uint64_t firstSeed = envNumber("DORTELGPX_PROPERTY_SEED", defaultSeed);
+    const uint64_t cases = envNumber("DORTELGPX_PROPERTY_CASES", defaultCases) / 3;
+    for (uint64_t i = 0; i < cases; ++i) {
+        const uint64_t seed = firstSeed + i;
+        InputMaker maker(seed, true);
+        const std::string input = maker.make();
+        ASSERT_TRUE(wellFormed(input)) << "seed " << seed << ": " << shown(input, 300);
+        const int kib = maker.limitKiB(input.size());
+        const std::string file = dir.file("in.gpx");
+        writeFile(file, input);
+        RecordingReport report;
+        ASSERT_NO_THROW(splitFile({file, std::to_string(kib), fixedClock}, report));
+        const std::vector<std::string> pieces = listPieces(file);
+        removePieces(file);
+        const std::string repeat = "case seed " + std::to_string(seed) +
+                                   " (repeat it with DORTELGPX_PROPERTY_SEED=" +
+                                   std::to_string(seed) + " DORTELGPX_PROPERTY_CASES=3), limit " +
+                                   std::to_string(kib) + " KiB, input " + shown(input, 300);
+        ASSERT_EQ(checkPieces(input, int64_t{kib} * 1024, fixedStamp, pieces), "") << repeat;
+        ASSERT_EQ(checkGuarantee(input, pieces), "") << repeat;
     }
 }
 

@@ -71,36 +71,31 @@ size_t firstStart(const std::string& text) {
     return std::string::npos;
 }
 
-// Whether the input from `from` on is nothing but blanks, line ends and one
-// "</gpx>", of at most maxHeldBack bytes; lineEndFirst tells whether the
-// first of its bytes other than blanks (up to where that is decided) is a
-// line end.
-bool onlyClosingFollows(const std::string& input, size_t from, bool& lineEndFirst) {
-    const std::string close = "</gpx>";
-    size_t matched = 0;
+// Whether a waypoint, route or track starts in the input from `from` on, in
+// its first maxHeldBack bytes, or the input goes on past them: then a piece
+// ends at what comes before. lineEndFirst tells whether the first of those
+// bytes (up to where that is decided) other than blanks is a line end.
+bool startFollows(const std::string& input, size_t from, bool& lineEndFirst) {
     bool sawNonBlank = false;
     lineEndFirst = false;
     for (size_t i = from; i < input.size(); ++i) {
-        const char c = input[i];
         if (i - from == maxHeldBack) {
-            return false;
+            return true;
         }
-        if (matched > 0 && matched < close.size()) {
-            if (c != close[matched]) {
-                return false;
+        const char c = input[i];
+        if (!sawNonBlank && !isBlank(c)) {
+            sawNonBlank = true;
+            lineEndFirst = c == '\r' || c == '\n';
+        }
+        const bool follows = isBlank(c) || c == '>' || c == '\r' || c == '\n';
+        if (i - from >= 4 && follows) {
+            const std::string name = input.substr(i - 4, 4);
+            if (name == "<wpt" || name == "<rte" || name == "<trk") {
+                return true;
             }
-            ++matched;
-        } else if (c == '\r' || c == '\n') {
-            lineEndFirst = lineEndFirst || !sawNonBlank;
-            sawNonBlank = true;
-        } else if (c == '<' && matched == 0) {
-            matched = 1;
-            sawNonBlank = true;
-        } else if (!isBlank(c)) {
-            return false;
         }
     }
-    return true;
+    return false;
 }
 
 // The header as the input's lines build it up.
@@ -161,8 +156,8 @@ private:
             }
             bool lineEndFirst = false;
             if (cut != Cut::None &&
-                onlyClosingFollows(input_, cut == Cut::AfterTag ? line.start + tagEnd : line.after,
-                                   lineEndFirst)) {
+                !startFollows(input_, cut == Cut::AfterTag ? line.start + tagEnd : line.after,
+                              lineEndFirst)) {
                 cut = Cut::None;
             }
             if (cut == Cut::AfterTag && !lineEndFirst) {

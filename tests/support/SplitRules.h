@@ -17,9 +17,10 @@
 // that tag on its line, the tag stands at its line's end and the piece ends
 // after the line; where more follows, the part of the line up to and with the
 // tag is a line of its own and the rest is the next line, in the next piece.
-// But where the input after the tag (after its line when the tag stands at
-// its line's end) is nothing but blanks, line ends and one "</gpx>", and at
-// most 64 KiB of them, no piece ends there.
+// But no piece ends there unless a waypoint, route or track starts after the
+// tag (after its line when the tag stands at its line's end), within the
+// input's next 64 KiB, or the input goes on past those; the first of those
+// bytes other than blanks decides whether the tag stands at its line's end.
 //
 // Each earlier piece is closed with an empty line and "</gpx>". Each later
 // piece opens with the header, joined with CR LF: the input's lines before the
