@@ -282,10 +282,10 @@ private:
 
     // Pieces of tags, line ends and NUL bytes in any order.
     void noise() {
-        static const char* const bits[] = {
-            "<wpt ",  "<wpt",       "</wpt>", "<time>",     "</time>", "\r",    "\n",
-            "\r\n",   "\t",         "x",      "2024-03-07", "<gpx>",   "</gpx>", "abcdefghij",
-            "<trk>",  "</trk>",     "<rte ",  "</rte>",     " ",       "<trkpt"};
+        static const char* const bits[] = {"<wpt ",      "<wpt",  "</wpt>", "<time>",     "</time>",
+                                           "\r",         "\n",    "\r\n",   "\t",         "x",
+                                           "2024-03-07", "<gpx>", "</gpx>", "abcdefghij", "<trk>",
+                                           "</trk>",     "<rte ", "</rte>", " ",          "<trkpt"};
         const size_t n = 1000 + below(6000);
         while (out_.size() < n) {
             const size_t pick = below(std::size(bits) + 1);
@@ -394,10 +394,11 @@ TEST_F(SplitPropertyTest, WellFormedInputsGiveWellFormedPiecesHoldingItsElements
         ASSERT_NO_THROW(splitFile({file, std::to_string(kib), fixedClock}, report));
         const std::vector<std::string> pieces = listPieces(file);
         removePieces(file);
-        const std::string repeat = "case seed " + std::to_string(seed) +
-                                   " (repeat it with DORTELGPX_PROPERTY_SEED=" +
-                                   std::to_string(seed) + " DORTELGPX_PROPERTY_CASES=3), limit " +
-                                   std::to_string(kib) + " KiB, input " + shown(input, 300);
+        const std::string repeat =
+            "case seed " + std::to_string(seed) +
+            " (repeat it with DORTELGPX_PROPERTY_SEED=" + std::to_string(seed) +
+            " DORTELGPX_PROPERTY_CASES=3), limit " + std::to_string(kib) + " KiB, input " +
+            shown(input, 300);
         ASSERT_EQ(checkPieces(input, int64_t{kib} * 1024, fixedStamp, pieces), "") << repeat;
         ASSERT_EQ(checkGuarantee(input, pieces), "") << repeat;
     }
