@@ -1,14 +1,18 @@
 #include "support/EngineTest.h"
+#include "support/Guarantee.h"
 #include "support/RunProgram.h"
 #include "support/SplitRules.h"
+
+#include "runtime/Text.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <regex>
 
-// Real GPX files from several programs, split at several sizes: no line is
-// lost, added or changed, every piece is well-formed XML, and the waypoints of
-// all pieces add up to the input's.
+// Real GPX files from many programs, split at several sizes: the pieces are
+// what the rules give, each well-formed with a waypoint, route or track at
+// least, and GPSBabel finds in all pieces together what it finds in the
+// input.
 namespace {
 
 // A tool's exit status and its output, both streams together.
@@ -22,17 +26,23 @@ Tool runTool(const std::string& program, const std::vector<std::string>& args) {
     return {run.status, run.out + run.err};
 }
 
-int waypointCount(const std::vector<std::string>& files) {
+// What GPSBabel counts in the files together: waypoints, routes and their
+// points, tracks and their points.
+std::string contents(const std::vector<std::string>& files) {
     std::vector<std::string> args{"-i", "gpx"};
     for (const std::string& file : files) {
         args.insert(args.end(), {"-f", file});
     }
     args.insert(args.end(), {"-x", "validate,debug"});
     const Tool tool = runTool("/usr/bin/gpsbabel", args);
-    std::smatch match;
-    return std::regex_search(tool.output, match, std::regex("point ct: (\\d+)"))
-               ? std::stoi(match[1])
-               : -1;
+    std::string counts;
+    const std::regex count("(point ct|route head ct|total route point ct|track head ct|"
+                           "total track point ct): [0-9]+");
+    for (auto it = std::sregex_iterator(tool.output.begin(), tool.output.end(), count);
+         it != std::sregex_iterator(); ++it) {
+        counts += it->str() + "; ";
+    }
+    return tool.status == 0 ? counts : "gpsbabel failed: " + tool.output;
 }
 
 class RealWorldTest : public EngineTest, public ::testing::WithParamInterface<std::string> {};
@@ -40,8 +50,8 @@ class RealWorldTest : public EngineTest, public ::testing::WithParamInterface<st
 TEST_P(RealWorldTest, PiecesGiveBackTheInput) {
     const std::string source = std::string(REALWORLD_DIR) + "/" + GetParam();
     const std::string input = readFile(source);
-    const int waypoints = waypointCount({source});
-    ASSERT_GE(waypoints, 0);
+    const std::string counts = contents({source});
+    ASSERT_NE(counts.find("point ct"), std::string::npos) << counts;
 
     for (const int kib : {1, 7, 64}) {
         SCOPED_TRACE("size " + std::to_string(kib));
@@ -60,18 +70,15 @@ TEST_P(RealWorldTest, PiecesGiveBackTheInput) {
         if (pieces.empty()) {
             continue;
         }
-        std::vector<std::string> xmllintArgs{"--noout"};
-        xmllintArgs.insert(xmllintArgs.end(), pieceFiles.begin(), pieceFiles.end());
-        const Tool xmllint = runTool("/usr/bin/xmllint", xmllintArgs);
-        EXPECT_EQ(xmllint.status, 0) << xmllint.output;
-        EXPECT_EQ(waypointCount(pieceFiles), waypoints);
+        EXPECT_EQ(checkGuarantee(input, pieces), "");
+        EXPECT_EQ(contents(pieceFiles), counts);
     }
 }
 
 std::vector<std::string> realWorldFiles() {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(REALWORLD_DIR)) {
-        if (entry.path().extension() == ".gpx") {
+        if (UpperCase(entry.path().extension().string()) == ".GPX") {
             names.push_back(entry.path().filename().string());
         }
     }

@@ -7,12 +7,12 @@
 // repeats it.
 
 #include "split/engine/SplitEngine.h"
+#include "support/Guarantee.h"
 #include "support/RecordingReport.h"
 #include "support/SplitRules.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
-#include <libxml/parser.h>
 
 #include <cstdlib>
 #include <random>
@@ -325,58 +325,6 @@ TEST_F(SplitPropertyTest, PiecesGiveBackTheInputLinesCutAtWaypointEnds) {
                              << " DORTELGPX_PROPERTY_CASES=1), " << input.size() << " bytes, limit "
                              << kib << " KiB, input " << shown(input, 300);
     }
-}
-
-// libxml2 reads the bytes as an XML document.
-bool wellFormed(const std::string& xml) {
-    xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "piece.gpx", nullptr,
-                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    xmlFreeDoc(doc);
-    return doc != nullptr;
-}
-
-// The waypoints, routes and tracks in the bytes, each from its start tag to
-// its end tag, without line ends.
-std::vector<std::string> elementsOf(const std::string& bytes) {
-    std::vector<std::string> found;
-    for (size_t at = bytes.find('<'); at != std::string::npos; at = bytes.find('<', at + 1)) {
-        const std::string name = bytes.substr(at + 1, 3);
-        const char next = at + 4 < bytes.size() ? bytes[at + 4] : '\0';
-        if ((name != "wpt" && name != "rte" && name != "trk") ||
-            std::string(" \t>\r\n").find(next) == std::string::npos) {
-            continue;
-        }
-        const size_t end = bytes.find("</" + name + ">", at);
-        if (end == std::string::npos) {
-            return found;
-        }
-        std::string element = bytes.substr(at, end + 6 - at);
-        std::erase_if(element, [](char c) { return c == '\r' || c == '\n'; });
-        found.push_back(element);
-        at = end;
-    }
-    return found;
-}
-
-// What a well-formed GPX input's pieces promise: each is well-formed, their
-// waypoints, routes and tracks are the input's, each once, in order, with
-// their bytes (line ends aside), and each piece has one at least.
-std::string checkGuarantee(const std::string& input, const std::vector<std::string>& pieces) {
-    std::vector<std::string> elements;
-    for (size_t k = 0; k < pieces.size(); ++k) {
-        if (!wellFormed(pieces[k])) {
-            return "piece " + std::to_string(k) + " is not well-formed: " + shown(pieces[k], 300);
-        }
-        const std::vector<std::string> own = elementsOf(pieces[k]);
-        if (own.empty()) {
-            return "piece " + std::to_string(k) + " has no waypoint, route or track";
-        }
-        elements.insert(elements.end(), own.begin(), own.end());
-    }
-    if (!pieces.empty() && elements != elementsOf(input)) {
-        return "the pieces' waypoints, routes and tracks are not the input's";
-    }
-    return "";
 }
 
 TEST_F(SplitPropertyTest, WellFormedInputsGiveWellFormedPiecesHoldingItsElements) {
