@@ -7,7 +7,10 @@ namespaces, name, desc, author, a <time> with seven fraction digits and
 bounds, then waypoints of 25 to 45 lines each with a groundspeak cache block,
 Czech text in the descriptions and several logs, and the closing </gpx>.
 
-usage: gengpx.py OUTPUT SIZE [--crlf | --lf] [--seed N]
+With --one-line the whole file is one line, without indentation or line
+ends, as Garmin MapSource writes GPX.
+
+usage: gengpx.py OUTPUT SIZE [--crlf | --lf | --one-line] [--seed N]
 SIZE is in bytes; a K, M or G suffix multiplies by 1024, 1024², 1024³.
 """
 
@@ -149,6 +152,7 @@ def main():
     ends = parser.add_mutually_exclusive_group()
     ends.add_argument("--crlf", dest="eol", action="store_const", const="\r\n", default="\r\n")
     ends.add_argument("--lf", dest="eol", action="store_const", const="\n")
+    ends.add_argument("--one-line", dest="eol", action="store_const", const="")
     parser.add_argument("--seed", type=int, default=1)
     args = parser.parse_args()
     units = {"K": 1 << 10, "M": 1 << 20, "G": 1 << 30}
@@ -161,6 +165,8 @@ def main():
     with open(args.output, "wb") as out:
         def put(lines):
             nonlocal written
+            if not eol:
+                lines = [line.lstrip() for line in lines]
             data = eol.join(line.encode("utf-8") for line in lines) + eol
             out.write(data)
             written += len(data)

@@ -48,7 +48,7 @@ tmp=$(mktemp -d -t dortelgpx-bench.XXXXXX)
 openbox >/dev/null 2>&1 &
 wm=$!
 trap 'kill "$wm" 2>/dev/null; rm -rf "$tmp"' EXIT
-need_kb=$(( (size_mb * 2 + size_mb + xml_split_mb * 2 + 100) * 1024 ))
+need_kb=$(( (size_mb * 3 + size_mb + xml_split_mb * 2 + 100) * 1024 ))
 free_kb=$(df -Pk "$tmp" | awk 'NR == 2 { print $4 }')
 if [ "$free_kb" -lt "$need_kb" ]; then
     echo "Not enough free space in $tmp: $((free_kb / 1024)) MB, need $((need_kb / 1024)) MB." >&2
@@ -60,6 +60,8 @@ python3 "$root/bench/gengpx.py" "$tmp/crlf.gpx" "${size_mb}M" --crlf --seed 1
 python3 "$root/bench/gengpx.py" "$tmp/lf.gpx" "${size_mb}M" --lf --seed 2
 python3 "$root/bench/gengpx.py" "$tmp/small.gpx" 2M --crlf --seed 3
 python3 "$root/bench/gengpx.py" "$tmp/xml.gpx" "${xml_split_mb}M" --crlf --seed 4
+python3 "$root/bench/gengpx.py" "$tmp/oneline.gpx" "${size_mb}M" --one-line --seed 5
+python3 "$root/bench/gengpx.py" "$tmp/oneline-small.gpx" 2M --one-line --seed 6
 mkdir "$tmp/out"
 results=$tmp/results
 
@@ -117,6 +119,14 @@ for round in $(seq "$rounds"); do
         ours "small:previous-console" "$previous" console "$tmp/small.gpx" 500
         ours "small:previous-window" "$previous" window "$tmp/small.gpx" 500
     fi
+    measure "oneline:cat" cat "$tmp/oneline.gpx"
+    measure "oneline:split" split -C 5000K "$tmp/oneline.gpx" piece
+    ours "oneline:console" "$program" console "$tmp/oneline.gpx" 5000
+    ours "oneline-small:console" "$program" console "$tmp/oneline-small.gpx" 500
+    if [ -n "$previous" ]; then
+        ours "oneline:previous-console" "$previous" console "$tmp/oneline.gpx" 5000
+        ours "oneline-small:previous-console" "$previous" console "$tmp/oneline-small.gpx" 500
+    fi
     measure "start-up:console" env QT_QPA_PLATFORM=offscreen "$program" --version
     measure "xml:xml_split" xml_split -s 5000K -b piece "$tmp/xml.gpx"
     ours "xml:console" "$program" console "$tmp/xml.gpx" 5000
@@ -171,7 +181,19 @@ END {
     print "|---|---:|---:|---:|---:|---:|"
     row("xml_split -s 5000K", "xml:xml_split", "xml:console")
     row("dortelgpx, console", "xml:console", "xml:console")
-    printf "\nPeak memory, %d MB run minus 2 MB run: console %+.1f MB, window %+.1f MB\n",
+    printf "\n%d MB input on one line, as MapSource writes it (medians of %d rounds)\n\n", size, rounds
+    print "| command | wall s | ÷ split -C | run s | | peak MB |"
+    print "|---|---:|---:|---:|---:|---:|"
+    row("cat FILE >/dev/null", "oneline:cat", "oneline:split")
+    row("split -C 5000K", "oneline:split", "oneline:split")
+    row("dortelgpx, console", "oneline:console", "oneline:split")
+    row("previous dortelgpx, console", "oneline:previous-console", "oneline:split")
+    row("2 MB on one line, pieces of 500 KiB: dortelgpx, console", "oneline-small:console", "")
+    row("2 MB on one line, pieces of 500 KiB: previous dortelgpx, console",
+        "oneline-small:previous-console", "")
+    printf "\nPeak memory, %d MB on one line minus 2 MB on one line: console %+.1f MB\n", size,
+        median(memory["oneline:console"]) - median(memory["oneline-small:console"])
+    printf "Peak memory, %d MB run minus 2 MB run: console %+.1f MB, window %+.1f MB\n",
         size, median(memory["crlf:console"]) - median(memory["small:console"]),
         median(memory["crlf:window"]) - median(memory["small:window"])
     for (k = 1; k <= 2; k++) {
