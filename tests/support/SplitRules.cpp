@@ -57,9 +57,13 @@ std::vector<size_t> endTagEnds(const std::string& text) {
     return ends;
 }
 
-// Where the first start of a waypoint, route or track is in the text.
-size_t firstStart(const std::string& text) {
-    for (size_t at = 0; at + 4 <= text.size(); ++at) {
+// Where the first start of a waypoint, route or track is in the text, from
+// `from` on.
+size_t firstStart(const std::string& text, size_t from) {
+    for (size_t at = from; at + 4 <= text.size(); ++at) {
+        if (text[at] != '<') {
+            continue;
+        }
         const std::string name = text.substr(at, 4);
         if (name != "<wpt" && name != "<rte" && name != "<trk") {
             continue;
@@ -143,16 +147,19 @@ public:
 private:
     enum class Cut { None, AfterTag, AfterLine };
 
-    // One line, and after a cut inside it, the rest of it as the next line.
-    void take(Line line) {
-        for (;;) {
-            const std::string searched = line.text.substr(0, line.text.find('\0'));
+    // One line, and after each cut inside it, the rest of it as the next line
+    // (from `from` on); its searched part ends at the same NUL.
+    void take(const Line& line) {
+        const std::string& text = line.text;
+        const std::string searched = text.substr(0, text.find('\0'));
+        const std::vector<size_t> tagEnds = endTagEnds(searched);
+        for (size_t from = 0;;) {
             size_t tagEnd = 0;
-            Cut cut = cutIn(line, searched, tagEnd);
-            const size_t start = firstStart(searched);
+            Cut cut = cutIn(line, tagEnds, from, tagEnd);
+            const size_t start = firstStart(searched, from);
             if (!header_.complete() && start != std::string::npos &&
                 (cut != Cut::AfterTag || start < tagEnd)) {
-                header_.completeWith(line.text.substr(0, start));
+                header_.completeWith(text.substr(from, start - from));
             }
             bool lineEndFirst = false;
             if (cut != Cut::None &&
@@ -161,34 +168,39 @@ private:
                 cut = Cut::None;
             }
             if (cut == Cut::AfterTag && !lineEndFirst) {
-                const std::string part = line.text.substr(0, tagEnd);
+                const std::string part = text.substr(from, tagEnd - from);
                 pieces_.back() += part + crlf;
                 nextPiece();
                 header_.add(part);
-                line.text.erase(0, tagEnd);
-                line.start += tagEnd;
+                from = tagEnd;
                 continue;
             }
-            pieces_.back() += line.text + crlf;
-            inPiece_ += static_cast<int64_t>(line.text.size()) + 2;
+            const std::string rest = text.substr(from);
+            pieces_.back() += rest + crlf;
+            inPiece_ += static_cast<int64_t>(rest.size()) + 2;
             if (cut != Cut::None) {
                 nextPiece();
             }
-            header_.add(line.text);
+            header_.add(rest);
             return;
         }
     }
 
-    // The first end tag on the line that brings the piece to its size.
-    Cut cutIn(const Line& line, const std::string& searched, size_t& tagEnd) const {
-        for (const size_t end : endTagEnds(searched)) {
+    // The first end tag on the line from `from` on that brings the piece to
+    // its size.
+    Cut cutIn(const Line& line, const std::vector<size_t>& tagEnds, size_t from,
+              size_t& tagEnd) const {
+        for (const size_t end : tagEnds) {
+            if (end <= from) {
+                continue;
+            }
             tagEnd = end;
-            if (inPiece_ + static_cast<int64_t>(end) + 2 >= limit_) {
+            if (inPiece_ + static_cast<int64_t>(end - from) + 2 >= limit_) {
                 return Cut::AfterTag;
             }
             const bool blanksOnly = line.text.find_first_not_of(" \t", end) == std::string::npos;
             if (blanksOnly && line.ended &&
-                inPiece_ + static_cast<int64_t>(line.text.size()) + 2 >= limit_) {
+                inPiece_ + static_cast<int64_t>(line.text.size() - from) + 2 >= limit_) {
                 return Cut::AfterLine;
             }
         }
