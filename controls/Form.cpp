@@ -44,6 +44,11 @@ TForm::TForm(std::string name)
                      .closing = [this] { return mayClose(); },
                      .resized = [this] { layoutControls(); },
                      .restored = [this] { setClientSize(clientWidth_, clientHeight_); },
+                     .takesDrop = [this] { return AcceptsDroppedFile(); },
+                     .dropped =
+                         [this](const std::string& path) {
+                             Application->call([this, path] { FormDropFile(path); });
+                         },
                  })),
       windowState_(startRequest()) {}
 

@@ -22,6 +22,10 @@ public:
     virtual void FormActivate() {}
     // Asked when the user closes the window: false keeps it open.
     virtual bool CloseQuery() { return true; }
+    // A file dragged onto the window: whether the form takes it now, and the
+    // file once dropped (a local path, bytes).
+    virtual bool AcceptsDroppedFile() const { return false; }
+    virtual void FormDropFile(const std::string&) {}
 
     using WindowState = FormView::State;
 

@@ -72,6 +72,11 @@ struct FormEvents {
     std::function<void()> resized;
     // Back from maximised.
     std::function<void()> restored;
+    // Whether the form takes a file dropped on the window now, and the file
+    // (a local path, bytes) once dropped. A toolkit offers only one local
+    // file; anything else is refused while it is dragged.
+    std::function<bool()> takesDrop;
+    std::function<void(const std::string& path)> dropped;
 };
 
 // A form's window, and the maker of its controls' views. Each view is made

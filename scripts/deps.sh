@@ -25,5 +25,6 @@ need_packages() {
 BUILD_PACKAGES=(g++ make cmake qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
     fonts-dejavu-core)
 # What the tests need on top.
-TEST_PACKAGES=(libgtest-dev xvfb xauth x11-utils imagemagick libxml2-utils libxml2-dev gpsbabel clang
+TEST_PACKAGES=(libgtest-dev xvfb xauth x11-utils xdotool imagemagick libxml2-utils libxml2-dev
+    gpsbabel qt6-translations-l10n locales clang
     libclang-rt-14-dev)

@@ -7,6 +7,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/deps.sh"
 need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 jobs=$(nproc)
+# The Czech locale the dialog test runs under.
+if ! locale -a | grep -qix 'cs_CZ.utf8' && [ "$(id -u)" -eq 0 ]; then
+    localedef -i cs_CZ -f UTF-8 cs_CZ.UTF-8
+fi
 
 cmake -S "$root" -B "$root/build" -DBUILD_TESTING=ON >/dev/null
 cmake --build "$root/build" -j "$jobs"

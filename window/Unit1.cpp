@@ -131,6 +131,11 @@ void TForm1::BitBtn1Click() {
     }
 }
 
+// A file dropped on the window is split as one chosen with the button.
+void TForm1::FormDropFile(const std::string& path) {
+    runSplit(path);
+}
+
 void TForm1::runSplit(const std::string& path) {
     if (busy()) {
         return;

@@ -33,6 +33,8 @@ public:
     void FormCreate() override;
     void FormActivate() override;
     bool CloseQuery() override;
+    bool AcceptsDroppedFile() const override { return !busy_; }
+    void FormDropFile(const std::string& path) override;
     void Timer1Timer();
     void BitBtn1Click();
 

@@ -1,11 +1,18 @@
 #include "controls/qt/FormWindow.h"
 
 #include <QCloseEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
 
 FormWindow::FormWindow(FormEvents events)
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      events_(std::move(events)) {}
+      events_(std::move(events)) {
+    setAcceptDrops(true);
+}
 
 bool FormWindow::event(QEvent* event) {
     // A minimised window that gets activated (the system may do this when it
@@ -41,4 +48,35 @@ void FormWindow::closeEvent(QCloseEvent* event) {
 void FormWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     events_.resized();
+}
+
+std::optional<std::string> FormWindow::droppable(const QDropEvent* event) const {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() != 1 || !urls.first().isLocalFile() || !events_.takesDrop()) {
+        return std::nullopt;
+    }
+    return QFile::encodeName(urls.first().toLocalFile()).toStdString();
+}
+
+void FormWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (droppable(event)) {
+        event->acceptProposedAction();
+    }
+}
+
+void FormWindow::dragMoveEvent(QDragMoveEvent* event) {
+    if (droppable(event)) {
+        event->acceptProposedAction();
+    }
+}
+
+void FormWindow::dropEvent(QDropEvent* event) {
+    const std::optional<std::string> path = droppable(event);
+    if (!path) {
+        return;
+    }
+    event->acceptProposedAction();
+    // The split runs once the drop is done, so the program the file came
+    // from is not kept waiting.
+    QTimer::singleShot(0, this, [this, file = *path] { events_.dropped(file); });
 }

@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QTranslator>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -97,6 +99,8 @@ public:
     Edit(QLineEdit* edit, const std::string& name) : WidgetView(edit, name), edit_(edit) {
         // Any text of any length.
         edit_->setMaxLength(INT_MAX);
+        // A file dropped here goes to the window, as on the rest of it.
+        edit_->setAcceptDrops(false);
     }
     // Focus with the whole text selected, so that typing replaces it.
     void setFocus() override {
@@ -152,6 +156,8 @@ public:
         memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         memo_->setTabChangesFocus(true);
+        // A file dropped here goes to the window, as on the rest of it.
+        memo_->setAcceptDrops(false);
     }
     void addLine(const std::string& line) override {
         // After the last line, whatever the user has typed; the caret follows.
@@ -381,7 +387,15 @@ private:
 class QtToolkit : public Toolkit {
 public:
     std::shared_ptr<void> createApplication(int& argc, char** argv) override {
-        return std::make_shared<QApplication>(argc, argv);
+        auto application = std::make_shared<QApplication>(argc, argv);
+        // Qt's own texts (the file dialog, the buttons of message boxes,
+        // context menus) in the user's language; the program's own are Czech.
+        auto* translator = new QTranslator(application.get());
+        if (translator->load(QLocale(), "qtbase", "_",
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QCoreApplication::installTranslator(translator);
+        }
+        return application;
     }
     bool showsWindows() const override { return true; }
     void processEvents() override { QCoreApplication::processEvents(); }

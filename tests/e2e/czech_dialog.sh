@@ -1,0 +1,64 @@
+#!/bin/sh
+# Qt's own texts follow the user's language: under a Czech locale the file
+# dialog that the button opens is titled "Otevřít", under an English one
+# "Open". The real program in a real X server (Xvfb).
+# usage: czech_dialog.sh PROGRAM
+set -eu
+
+if [ "${1:-}" != --inside ]; then
+    program=$1
+    # The locale is made by the test set-up (scripts/test.sh).
+    if ! locale -a | grep -qix 'cs_CZ.utf8'; then
+        echo "FAIL: no cs_CZ.UTF-8 locale (localedef -i cs_CZ -f UTF-8 cs_CZ.UTF-8)" >&2
+        exit 1
+    fi
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    status=0
+    xvfb-run -a -s "-screen 0 1024x768x24" sh "$0" --inside "$program" "$work" || status=$?
+    exit "$status"
+fi
+
+program=$2
+work=$3
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# The names of the top-level windows now.
+windows() {
+    xwininfo -root -tree | sed -n 's/^ *0x[0-9a-f]* "\([^"]*\)".*/\1/p'
+}
+
+# Starts the program under the language, opens the file dialog with the
+# button's access key and prints the dialog's title.
+dialog_title() {
+    LANG=$1 LC_ALL=$1 LANGUAGE= "$program" >"$work/out.txt" 2>&1 &
+    pid=$!
+    tries=0
+    until windows | grep -qx 'Dortel GPX souborů'; do
+        tries=$((tries + 1))
+        [ "$tries" -le 100 ] || fail "$1: no window within 10 s"
+        sleep 0.1
+    done
+    # The start action shows the button 1100 ms after the window.
+    sleep 2
+    xdotool key alt+v
+    title=
+    tries=0
+    while [ -z "$title" ] && [ "$tries" -le 100 ]; do
+        sleep 0.1
+        tries=$((tries + 1))
+        title=$(windows | grep -vx 'Dortel GPX souborů' | grep -x 'Otevřít\|Open' || true)
+    done
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+    echo "$title"
+}
+
+czech=$(dialog_title cs_CZ.UTF-8)
+[ "$czech" = "Otevřít" ] || fail "under cs_CZ.UTF-8 the dialog is titled \"$czech\""
+english=$(dialog_title C.UTF-8)
+[ "$english" = "Open" ] || fail "under C.UTF-8 the dialog is titled \"$english\""
+echo PASS
