@@ -58,7 +58,7 @@ TEST_F(EdgeInputTest, EmptyAndHeaderOnlyFiles) {
     }
 }
 
-// A line of 20 MB is held and copied whole, with or without waypoint tags.
+// A line of 20 MB is streamed into the pieces, with or without waypoint tags.
 TEST_F(EdgeInputTest, OneVeryLongLine) {
     const std::string body(20 << 20, 'x');
     const std::string waypointLine = "<wpt lat=\"1\" lon=\"2\"><desc>" + body + "</desc></wpt>";
