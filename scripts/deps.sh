@@ -23,7 +23,7 @@ need_packages() {
 
 # What building the program needs.
 BUILD_PACKAGES=(g++ make cmake qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
-    fonts-dejavu-core)
+    fonts-dejavu-core scdoc)
 # What the tests need on top.
 TEST_PACKAGES=(libgtest-dev xvfb xauth x11-utils imagemagick libxml2-utils gpsbabel clang
     libclang-rt-14-dev)

@@ -1,8 +1,9 @@
 #!/bin/sh
 # `cmake --install` puts the program, its widgets module, its desktop entry,
-# its metadata and its icons where a Linux desktop looks for them: from the
-# given build, and from a fresh build of the target dortelgpx alone (what
-# scripts/run.sh builds), which must hold everything the install copies.
+# its metadata, its icons and its manual pages where a Linux desktop looks
+# for them: from the given build, and from a fresh build of the target
+# dortelgpx alone (what scripts/run.sh builds), which must hold everything
+# the install copies.
 # usage: install.sh BUILD_DIR
 set -eu
 build=$1
@@ -14,9 +15,11 @@ fail() {
     exit 1
 }
 
-# The checks on one installed prefix.
+# The checks on one installed prefix. Manual pages only from a build that
+# found scdoc.
 check_prefix() {
     prefix=$1
+    man_pages=$2
     [ -x "$prefix/bin/dortelgpx" ] || fail "program not installed"
     "$prefix/bin/dortelgpx" --version | grep -qx 'dortelgpx 0.0.0.2' || fail "--version"
 
@@ -51,11 +54,28 @@ check_prefix() {
     # A PNG's width and height are the big-endian words at bytes 16 and 20.
     size=$(od -An -tu1 -j16 -N8 "$png" | tr -s ' ' | sed 's/^ //')
     [ "$size" = "0 0 0 32 0 0 0 32" ] || fail "32x32 icon is $size"
+
+    if [ "$man_pages" = yes ]; then
+        for page in "man1 EXIT STATUS" "cs/man1 NÁVRATOVÝ KÓD"; do
+            path=$prefix/share/man/${page%% *}/dortelgpx.1.gz
+            [ -f "$path" ] || fail "no manual page ${page%% *}/dortelgpx.1.gz"
+            LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$path" >"$prefix/page.txt" \
+                2>"$prefix/warnings.txt" || fail "man -l $path"
+            [ ! -s "$prefix/warnings.txt" ] || fail "man warns: $(cat "$prefix/warnings.txt")"
+            grep -q "^${page#* }" "$prefix/page.txt" || fail "${page%% *} lacks ${page#* }"
+        done
+    else
+        echo "note: the build found no scdoc; manual pages not checked"
+    fi
+}
+
+scdoc_of() {
+    if grep -q '^DORTELGPX_SCDOC:FILEPATH=.*NOTFOUND' "$1/CMakeCache.txt"; then echo no; else echo yes; fi
 }
 
 mkdir "$work/full"
 cmake --install "$build" --prefix "$work/full" >/dev/null
-check_prefix "$work/full"
+check_prefix "$work/full" "$(scdoc_of "$build")"
 
 # As after scripts/run.sh: a new build folder, the target dortelgpx alone.
 cmake -S "$source" -B "$work/build" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
@@ -64,5 +84,5 @@ cmake --build "$work/build" --target dortelgpx -j "$(nproc)" >"$work/build.txt" 
 mkdir "$work/target"
 cmake --install "$work/build" --prefix "$work/target" >"$work/install.txt" 2>&1 ||
     fail "install after building the target dortelgpx alone: $(cat "$work/install.txt")"
-check_prefix "$work/target"
+check_prefix "$work/target" "$(scdoc_of "$work/build")"
 echo PASS
