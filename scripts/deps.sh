@@ -27,3 +27,6 @@ BUILD_PACKAGES=(g++ make cmake qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugi
 # What the tests need on top.
 TEST_PACKAGES=(libgtest-dev xvfb xauth x11-utils imagemagick libxml2-utils gpsbabel clang
     libclang-rt-14-dev)
+# What building the Debian package and testing it need on top
+# (scripts/package.sh, tests/e2e/package.sh).
+PACKAGE_PACKAGES=(dpkg-dev lintian man-db debootstrap desktop-file-utils appstream)

@@ -1,9 +1,9 @@
 #!/bin/sh
 # `cmake --install` puts the program, its widgets module, its desktop entry,
-# its metadata, its icons and its manual pages where a Linux desktop looks
-# for them: from the given build, and from a fresh build of the target
-# dortelgpx alone (what scripts/run.sh builds), which must hold everything
-# the install copies.
+# its metadata, its icons, its manual pages and its copyright where a Linux
+# desktop looks for them: from the given build, and from a fresh build of
+# the target dortelgpx alone (what scripts/run.sh builds), which must hold
+# everything the install copies.
 # usage: install.sh BUILD_DIR
 set -eu
 build=$1
@@ -55,6 +55,9 @@ check_prefix() {
     size=$(od -An -tu1 -j16 -N8 "$png" | tr -s ' ' | sed 's/^ //')
     [ "$size" = "0 0 0 32 0 0 0 32" ] || fail "32x32 icon is $size"
 
+    grep -q '^Copyright: ' "$prefix/share/doc/dortelgpx/copyright" || fail "no copyright file"
+    gzip -dc "$prefix/share/doc/dortelgpx/changelog.gz" | head -n 1 |
+        grep -q '^dortelgpx (0.0.0.2) ' || fail "no changelog entry for 0.0.0.2"
     if [ "$man_pages" = yes ]; then
         for page in "man1 EXIT STATUS" "cs/man1 NÁVRATOVÝ KÓD"; do
             path=$prefix/share/man/${page%% *}/dortelgpx.1.gz
