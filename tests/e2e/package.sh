@@ -9,8 +9,8 @@
 #   the window module and its libraries load from the package's places),
 #   `man -w` finds the English and the Czech page, and the installed desktop
 #   entry and AppStream metadata pass desktop-file-validate and appstreamcli.
-# When the minimal Debian cannot be made (no network to the archive), that
-# part is skipped with a message; the build and lintian still count.
+# When the minimal Debian cannot be made (no network to the archive), the
+# install is skipped with a message; the build and lintian still count.
 # usage: tests/e2e/package.sh   (as root)
 #   DORTELGPX_TEST_CACHE   cache folder, default /var/cache/dortelgpx-test
 #   DORTELGPX_DEBIAN_MIRROR  the archive for debootstrap, default this
