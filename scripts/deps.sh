@@ -23,8 +23,11 @@ need_packages() {
 
 # What building the program needs.
 BUILD_PACKAGES=(g++ make cmake qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
-    fonts-dejavu-core)
+    fonts-dejavu-core scdoc)
 # What the tests need on top.
 TEST_PACKAGES=(libgtest-dev xvfb xauth x11-utils xdotool imagemagick libxml2-utils libxml2-dev
     gpsbabel qt6-translations-l10n locales clang
     libclang-rt-14-dev)
+# What building the Debian package and testing it need on top
+# (scripts/package.sh, tests/e2e/package.sh).
+PACKAGE_PACKAGES=(dpkg-dev lintian man-db debootstrap desktop-file-utils appstream)

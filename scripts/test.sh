@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the program and every test, and runs them all: once as built, once
 # more under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/),
-# then the split's fuzz target for a minute (scripts/fuzz.sh, build-fuzz/).
+# then the split's fuzz target for a minute (scripts/fuzz.sh, build-fuzz/),
+# and last the Debian package: lintian, and an install into a minimal Debian
+# 12 (tests/e2e/package.sh, build-package/).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/deps.sh"
@@ -31,3 +33,4 @@ cmake --build "$root/build-asan" -j "$jobs"
     ctest --output-on-failure -j "$jobs")
 
 "$root/scripts/fuzz.sh"
+"$root/tests/e2e/package.sh"
