@@ -209,4 +209,4 @@ echo
 echo "Machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(nproc) cores," \
     "$(. /etc/os-release && echo "$PRETTY_NAME"), load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "Wall times are of whole processes, started through /usr/bin/time; \"run s\" is the" \
-    "split run alone as the program reports it (first log line to \"Hotovo ...\")."
+    "split run alone as the program reports it (the worker delicka, from its start to its end)."
