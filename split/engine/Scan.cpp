@@ -52,9 +52,9 @@ size_t offset(const void* hit, const char* block, size_t otherwise) {
 // `end`; `used` tells how many of the block's bytes it took.
 TagKind peek(std::string_view before, const char* block, size_t from, size_t end, size_t& used) {
     char bytes[endTagLength];
-    std::memcpy(bytes, before.data(), before.size());
+    std::copy(before.begin(), before.end(), bytes);
     used = std::min(endTagLength - before.size(), end - from);
-    std::memcpy(bytes + before.size(), block + from, used);
+    std::copy(block + from, block + from + used, bytes + before.size());
     return tagAt(std::string_view(bytes, before.size() + used));
 }
 
