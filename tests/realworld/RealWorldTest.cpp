@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <regex>
+#include <sstream>
 
 // Real GPX files from many programs, split at several sizes: the pieces are
 // what the rules give, each well-formed with a waypoint, route or track at
@@ -35,12 +35,16 @@ std::string contents(const std::vector<std::string>& files) {
     }
     args.insert(args.end(), {"-x", "validate,debug"});
     const Tool tool = runTool("/usr/bin/gpsbabel", args);
+    // Its debug lines read "point ct: 17, waypt_count: 17" and so on.
     std::string counts;
-    const std::regex count("(point ct|route head ct|total route point ct|track head ct|"
-                           "total track point ct): [0-9]+");
-    for (auto it = std::sregex_iterator(tool.output.begin(), tool.output.end(), count);
-         it != std::sregex_iterator(); ++it) {
-        counts += it->str() + "; ";
+    std::istringstream lines(tool.output);
+    for (std::string line; std::getline(lines, line);) {
+        for (const char* label : {"point ct: ", "route head ct: ", "total route point ct: ",
+                                  "track head ct: ", "total track point ct: "}) {
+            if (line.rfind(label, 0) == 0) {
+                counts += line.substr(0, line.find(',')) + "; ";
+            }
+        }
     }
     return tool.status == 0 ? counts : "gpsbabel failed: " + tool.output;
 }

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstdio>
 
 // Asked by the environment, the program reports how long the split run took
 // on standard error, and changes nothing else.
@@ -22,11 +22,19 @@ TEST(RunTimeReportTest, OnlyStandardErrorDiffers) {
     EXPECT_EQ(reported.status, plain.status);
     EXPECT_EQ(reported.out, plain.out);
     EXPECT_EQ(readFile(dir.file("caches000.gpx")), firstPiece);
-    EXPECT_TRUE(std::regex_match(
-        reported.err,
-        std::regex("run-time: [0-9]+\\.[0-9]{6} s, pumps: [0-9]+, longest wait: [0-9.]+ ms, "
-                   "pumping: [0-9.]+ ms\n")))
+    // "run-time: 0.000123 s, pumps: 3, longest wait: 0.4 ms, pumping: 0.1 ms"
+    double seconds = -1, wait = -1, pumping = -1;
+    long long pumps = -1;
+    int end = 0;
+    EXPECT_EQ(std::sscanf(reported.err.c_str(),
+                          "run-time: %lf s, pumps: %lld, longest wait: %lf ms, pumping: %lf ms\n%n",
+                          &seconds, &pumps, &wait, &pumping, &end),
+              4)
         << reported.err;
+    EXPECT_EQ(static_cast<size_t>(end), reported.err.size()) << reported.err;
+    EXPECT_GE(seconds, 0.0);
+    EXPECT_GE(pumps, 0);
+    EXPECT_EQ(reported.err.find(" s,") - reported.err.find('.'), 7u) << "microseconds";
 }
 
 } // namespace
