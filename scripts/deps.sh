@@ -27,3 +27,7 @@ BUILD_PACKAGES=(g++ make cmake qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugi
 # What the tests need on top.
 TEST_PACKAGES=(libgtest-dev xvfb xauth x11-utils imagemagick libxml2-utils libxml2-dev gpsbabel clang
     libclang-rt-14-dev)
+# What building the Windows programs on Debian and testing them under Wine
+# needs (scripts/windows.sh, scripts/test-windows.sh).
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix cmake make librsvg2-bin icoutils wine wine64 nsis zip
+    unzip xvfb xdotool imagemagick libgtest-dev)

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# The Windows programs' tests under Wine (scripts/test.sh runs this): the
+# split's and start-up's tests built for Windows, the console companion
+# against the Linux program on the real-world files, the window end to end in
+# Xvfb.
+# usage: test-windows.sh LINUX_PROGRAM
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+linux=$1
+"$root/scripts/windows.sh"
+build="$root/build-windows"
+
+. "$root/tests/windows/wine-session.sh"
+trap wine_session_end EXIT
+(cd "$build" && ctest --output-on-failure)
+sh "$root/tests/windows/compare.sh" "$linux" "$build/dortelgpx-cli.exe" "$root/tests/data/realworld"
+sh "$root/tests/windows/window.sh" "$build/dortelgpx.exe"
