@@ -2,7 +2,7 @@
 # The Windows programs' tests under Wine (scripts/test.sh runs this): the
 # split's and start-up's tests built for Windows, the console companion
 # against the Linux program on the real-world files, the window end to end in
-# Xvfb.
+# Xvfb, the installer and the zip.
 # usage: test-windows.sh LINUX_PROGRAM
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,3 +15,4 @@ trap wine_session_end EXIT
 (cd "$build" && ctest --output-on-failure)
 sh "$root/tests/windows/compare.sh" "$linux" "$build/dortelgpx-cli.exe" "$root/tests/data/realworld"
 sh "$root/tests/windows/window.sh" "$build/dortelgpx.exe"
+sh "$root/tests/windows/installer.sh" "$build/dortelgpx-setup.exe" "$build/dortelgpx-win64.zip"
