@@ -120,6 +120,11 @@ LRESULT FormWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         if (wParam != SIZE_MINIMIZED && events_.resized) {
             events_.resized();
         }
+        // Started minimised, the window was activated while still an icon:
+        // its first activation counts once it is restored.
+        if (wParam != SIZE_MINIMIZED && GetActiveWindow() == hwnd_ && events_.activated) {
+            events_.activated();
+        }
         if (wParam == SIZE_RESTORED && shownAs_ == State::Maximized) {
             shownAs_ = State::Normal;
             if (events_.restored) {

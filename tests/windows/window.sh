@@ -7,7 +7,8 @@
 #     typed there is split in pieces of 10 KiB and the window stays open until
 #     it is closed (status 0);
 #  3. a size that is not a number shows the error report (caption
-#     "Dortel GPX"); once it and the window are closed the status is 1.
+#     "Dortel GPX"); once it and the window are closed the status is 1;
+#  4. a file without .gpx shows the extension message; status 2.
 # usage: window.sh DORTELGPX_EXE   (Wine set up: see wine-session.sh)
 set -eu
 
@@ -82,6 +83,14 @@ green() {
     *) return 1 ;;
     esac
 }
+
+# The window's program has no console of its own, but --version and --help
+# still reach redirected output.
+wine "$program" --version >"$work/version.txt" || fail "--version: exit status $?"
+version=$(tr -d '\r' <"$work/version.txt")
+echo "$version" | grep -Eq '^dortelgpx [0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$' ||
+    fail "--version printed: $version"
+wine "$program" --help | tr -d '\r' | grep -q '^použití: dortelgpx' || fail "--help printed no usage"
 
 # 1. A command-line run ends by itself.
 (cd "$work" && exec wine "$program" a.gpx 10 >"$work/out1.txt" 2>&1) &
@@ -158,3 +167,22 @@ finish "$pid" 300 || status=$?
 [ "$status" -eq 1 ] || fail "a failed run: exit status $status, not 1"
 [ ! -f "$work/c000.gpx" ] || fail "a piece made with the size xyz"
 echo "error report shown, status 1"
+
+# 4. A file without the .gpx extension: the message box, then the window
+#    stays until it is closed (status 2), and nothing is split.
+cp "$work/a.gpx" "$work/d.txt"
+(cd "$work" && exec wine "$program" d.txt >"$work/out4.txt" 2>&1) &
+pid=$!
+id=$(window "Dortel GPX souborů" 300 "$pid") || fail "no window for d.txt"
+box=$(window "Dortel GPX" 100 "$pid") || fail "no message box for d.txt"
+keys "$box" key Return
+sleep 1
+kill -0 "$pid" 2>/dev/null || fail "the program ended with the extension message"
+# The window takes no input while the box is open: closing it now ends the
+# program only when Enter has closed the box.
+close "$id"
+status=0
+finish "$pid" 300 || status=$?
+[ "$status" -eq 2 ] || fail "a file without .gpx: exit status $status, not 2"
+[ ! -f "$work/d000.txt" ] || fail "a file without .gpx was split"
+echo "extension message shown, status 2"
