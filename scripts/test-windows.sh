@@ -7,8 +7,13 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 linux=$1
-"$root/scripts/windows.sh"
 build="$root/build-windows"
+if [ "${2:-}" != --in-x ]; then
+    "$root/scripts/windows.sh"
+    # All of it in one X server: Wine's desktop process starts with the
+    # prefix and stays on the display it was started on.
+    exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$linux" --in-x
+fi
 
 . "$root/tests/windows/wine-session.sh"
 trap wine_session_end EXIT

@@ -1,5 +1,6 @@
 #!/bin/sh
-# End to end under Wine in a real X server (Xvfb, no window manager):
+# End to end under Wine in a real X server (Xvfb, no window manager; Wine's
+# desktop process must have been started on the same display):
 #  1. dortelgpx.exe FILE.gpx 10 shows its window "Dortel GPX souborů" (client
 #     692 × 227, money green), splits and ends with status 0;
 #  2. started without arguments: 10 typed replaces the selected 5000 in the
@@ -8,21 +9,18 @@
 #     it is closed (status 0);
 #  3. a size that is not a number shows the error report (caption
 #     "Dortel GPX"); once it and the window are closed the status is 1;
-#  4. a file without .gpx shows the extension message; status 2.
-# usage: window.sh DORTELGPX_EXE   (Wine set up: see wine-session.sh)
+#  4. a file without .gpx shows the extension message; status 2;
+#  5. at 144 dots per inch the window is scaled with its font.
+# usage: window.sh DORTELGPX_EXE   (in Xvfb, Wine set up: see wine-session.sh)
 set -eu
 
-if [ "${1:-}" != --inside ]; then
-    program=$1
-    work=$(mktemp -d)
-    trap 'rm -rf "$work"' EXIT
-    status=0
-    xvfb-run -a -s "-screen 0 1024x768x24" sh "$0" --inside "$program" "$work" || status=$?
-    exit "$status"
-fi
-
-program=$2
-work=$3
+program=$1
+[ -n "${DISPLAY:-}" ] || {
+    echo "FAIL: no X display: run it in Xvfb with the Wine session started there" >&2
+    exit 1
+}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 fail() {
     echo "FAIL: $*" >&2
     exit 1
@@ -92,10 +90,11 @@ echo "$version" | grep -Eq '^dortelgpx [0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$' ||
     fail "--version printed: $version"
 wine "$program" --help | tr -d '\r' | grep -q '^použití: dortelgpx' || fail "--help printed no usage"
 
-# 1. A command-line run ends by itself.
+# 1. A command-line run ends by itself. The first window of a fresh Wine
+#    prefix waits for Wine's own start (fonts, the desktop): up to 2 minutes.
 (cd "$work" && exec wine "$program" a.gpx 10 >"$work/out1.txt" 2>&1) &
 pid=$!
-id=$(window "Dortel GPX souborů" 300 "$pid") || fail "no window \"Dortel GPX souborů\" for a.gpx"
+id=$(window "Dortel GPX souborů" 1200 "$pid") || fail "no window \"Dortel GPX souborů\" for a.gpx"
 status=0
 finish "$pid" 600 || status=$?
 [ "$status" -eq 0 ] || fail "a.gpx 10: exit status $status: $(cat "$work/out1.txt")"
@@ -186,3 +185,22 @@ finish "$pid" 300 || status=$?
 [ "$status" -eq 2 ] || fail "a file without .gpx: exit status $status, not 2"
 [ ! -f "$work/d000.txt" ] || fail "a file without .gpx was split"
 echo "extension message shown, status 2"
+
+# 5. At 144 dots per inch the font is taller and the window scaled with it:
+#    692 × 227 times the line height / 13, the same shape.
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 ||
+    fail "could not set 144 dots per inch"
+(cd "$work" && exec wine "$program" >"$work/out5.txt" 2>&1) &
+pid=$!
+id=$(window "Dortel GPX souborů" 300 "$pid") || fail "no window at 144 dots per inch"
+sleep 2
+set -- $(xdotool getwindowgeometry "$id" | awk '/Geometry/ { sub("x", " ", $2); print $2 }')
+close "$id"
+finish "$pid" 300 || true
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
+[ "$1" -ge 900 ] || fail "at 144 dots per inch the client area is $1 × $2, not scaled"
+# The height as the width's line height / 13 gives it, to a pixel of rounding.
+expected=$(($1 * 227 / 692))
+[ "$2" -ge $((expected - 1)) ] && [ "$2" -le $((expected + 1)) ] ||
+    fail "at 144 dots per inch the client area is $1 × $2, not the shape of 692 × 227"
+echo "144 dots per inch: client area $1 × $2"
