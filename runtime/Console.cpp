@@ -10,6 +10,7 @@
 
 void WriteText(std::FILE* stream, std::string_view text) {
 #ifdef _WIN32
+    // -1 and -2: the stream has no handle (a program without a console).
     const intptr_t handle = _get_osfhandle(_fileno(stream));
     DWORD mode = 0;
     if (handle != -1 && handle != -2 && GetConsoleMode(reinterpret_cast<HANDLE>(handle), &mode)) {
