@@ -1,5 +1,8 @@
 #include "window/Program.h"
 
+#include "runtime/CommandLine.h"
+
 int main(int argc, char** argv) {
-    return ProgramMain(argc, argv);
+    ProgramArguments args(argc, argv);
+    return ProgramMain(args.argc(), args.argv());
 }

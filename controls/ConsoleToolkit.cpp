@@ -1,5 +1,7 @@
 #include "controls/ConsoleToolkit.h"
 
+#include "runtime/Console.h"
+
 #include <algorithm>
 #include <clocale>
 
@@ -27,8 +29,7 @@ public:
     explicit Memo(std::FILE* out) : out_(out) {}
     void addLine(const std::string& line) override {
         if (out_) {
-            std::fwrite(line.data(), 1, line.size(), out_);
-            std::fputc('\n', out_);
+            WriteText(out_, line + "\n");
         }
     }
 
@@ -147,7 +148,7 @@ std::unique_ptr<FormView> ConsoleToolkit::createForm(const std::string&, FormEve
 
 void ConsoleToolkit::messageBox(MessageKind, const std::string&, const std::string& text) {
     if (err_) {
-        std::fprintf(err_, "dortelgpx: %s\n", text.c_str());
+        WriteText(err_, "dortelgpx: " + text + "\n");
         std::fflush(err_);
     }
 }

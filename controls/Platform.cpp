@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #ifdef _WIN32
+#include "runtime/Text.h"
+
 #include <windows.h>
 #else
 #include <dlfcn.h>
@@ -37,7 +39,8 @@ std::string ProgramFolder() {
         }
         name.resize(name.size() * 2);
     }
-    return std::filesystem::path(name).parent_path().string();
+    // Held as UTF-8, as every path inside.
+    return WideToUtf8(std::filesystem::path(name).parent_path().wstring());
 #else
     std::error_code error;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -45,6 +48,18 @@ std::string ProgramFolder() {
 #endif
 }
 
+#ifdef _WIN32
+// The Win32 toolkit is linked into the program: Windows has no Qt of ours.
+extern "C" Toolkit* dortelgpx_toolkit();
+
+const char* WindowToolkitModule() {
+    return "dortelgpx.exe";
+}
+
+Toolkit* LoadWindowToolkit(std::string&) {
+    return dortelgpx_toolkit();
+}
+#else
 const char* WindowToolkitModule() {
     return DORTELGPX_WIDGETS_MODULE;
 }
@@ -63,15 +78,6 @@ Toolkit* LoadWindowToolkit(std::string& reason) {
             continue;
         }
         // Kept loaded for the rest of the program's life.
-#ifdef _WIN32
-        HMODULE module = LoadLibraryW(candidate.c_str());
-        if (auto entry = module ? reinterpret_cast<Toolkit* (*)()>(
-                                      reinterpret_cast<void*>(GetProcAddress(module, toolkitEntry)))
-                                : nullptr) {
-            return entry();
-        }
-        reason = "chyba " + std::to_string(GetLastError());
-#else
         void* module = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (auto entry =
                 module ? reinterpret_cast<Toolkit* (*)()>(dlsym(module, toolkitEntry)) : nullptr) {
@@ -79,8 +85,8 @@ Toolkit* LoadWindowToolkit(std::string& reason) {
         }
         const char* failure = dlerror();
         reason = failure ? failure : "";
-#endif
         break;
     }
     return nullptr;
 }
+#endif

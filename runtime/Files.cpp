@@ -8,6 +8,10 @@
 #include <filesystem>
 #include <system_error>
 
+#ifdef _WIN32
+#include <share.h>
+#endif
+
 namespace {
 
 // Small enough to stay in the processor's cache while the system copies it
@@ -15,14 +19,31 @@ namespace {
 constexpr size_t outputBufferSize = 1 << 18;
 
 std::string reasonOf(const std::error_code& ec) {
+#ifdef _WIN32
+    // The file system library reports the system's own error codes here.
+    if (ec.category() != std::generic_category()) {
+        return SystemText(ec.message());
+    }
+#endif
     return SystemReason(ec.value());
+}
+
+// Opens path for reading ("rb") or writing ("wb"). Others may read the file
+// meanwhile, but not write it: the input must not change under the run, and
+// nobody else writes into a piece being made.
+std::FILE* openFile(const std::string& path, const char* mode) {
+#ifdef _WIN32
+    return _wfsopen(FilePath(path).c_str(), mode[0] == 'r' ? L"rb" : L"wb", _SH_DENYWR);
+#else
+    return std::fopen(path.c_str(), mode);
+#endif
 }
 
 // Refuses what is not a regular file before it is opened: reading a pipe or a
 // device could go on for ever, and a folder has no lines.
 void requireRegularFile(const std::string& path) {
     std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
+    const auto status = std::filesystem::status(FilePath(path), ec);
     if (ec) {
         throw EInOutError("Soubor nelze otevřít", path, reasonOf(ec));
     }
@@ -51,7 +72,7 @@ void InputFile::open(const std::string& path) {
     close();
     path_ = path;
     requireRegularFile(path);
-    file_ = std::fopen(path.c_str(), "rb");
+    file_ = openFile(path, "rb");
     if (!file_) {
         throw EInOutError("Soubor nelze otevřít", path, SystemReason(errno));
     }
@@ -93,7 +114,7 @@ void InputFile::close() {
 int64_t FileSizeOf(const std::string& path) {
     requireRegularFile(path);
     std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
+    const auto size = std::filesystem::file_size(FilePath(path), ec);
     if (ec) {
         throw EInOutError("Nelze zjistit velikost souboru", path, reasonOf(ec));
     }
@@ -114,7 +135,7 @@ OutputTextFile::~OutputTextFile() {
 void OutputTextFile::create(const std::string& path) {
     path_ = path;
     used_ = 0;
-    file_ = std::fopen(path.c_str(), "wb");
+    file_ = openFile(path, "wb");
     if (!file_) {
         throw EInOutError("Soubor nelze vytvořit", path, SystemReason(errno));
     }

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 
 #ifdef _WIN32
@@ -162,38 +163,62 @@ std::string validUtf8(std::string_view bytes) {
     return text;
 }
 
+} // namespace
+
+// File names are held as UTF-8 everywhere (on Windows the wide names the
+// system gives are converted to it), so showing one only mends bad bytes.
+std::string PathToText(std::string_view path) {
+    return validUtf8(path);
+}
+
 #ifdef _WIN32
-// Between the ANSI code page of file names and UTF-8, through UTF-16.
-std::string convert(std::string_view bytes, UINT from, UINT to) {
-    if (bytes.empty()) {
+std::wstring Utf8ToWide(std::string_view text) {
+    if (text.empty()) {
         return {};
     }
-    const int size = static_cast<int>(bytes.size());
+    const int size = static_cast<int>(text.size());
+    // Bytes that are not UTF-8 become U+FFFD, as PathToText shows them.
     std::wstring wide(static_cast<size_t>(size), L'\0');
     wide.resize(
-        static_cast<size_t>(MultiByteToWideChar(from, 0, bytes.data(), size, wide.data(), size)));
-    const int wideSize = static_cast<int>(wide.size());
+        static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), size)));
+    return wide;
+}
+
+std::string WideToUtf8(std::wstring_view wide) {
+    if (wide.empty()) {
+        return {};
+    }
+    const int size = static_cast<int>(wide.size());
     const int length =
-        WideCharToMultiByte(to, 0, wide.data(), wideSize, nullptr, 0, nullptr, nullptr);
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
     std::string result(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(to, 0, wide.data(), wideSize, result.data(), length, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, result.data(), length, nullptr, nullptr);
     return result;
+}
+
+std::string SystemText(std::string_view text) {
+    // The C run time and the system speak the ANSI code page.
+    const int size = static_cast<int>(text.size());
+    std::wstring wide(text.size(), L'\0');
+    wide.resize(
+        static_cast<size_t>(MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), size)));
+    return WideToUtf8(wide);
+}
+#else
+std::string SystemText(std::string_view text) {
+    return validUtf8(text);
 }
 #endif
 
-} // namespace
-
-// File names are bytes in the ANSI code page on Windows and taken as UTF-8
-// everywhere else.
-std::string PathToText(std::string_view path) {
+std::filesystem::path FilePath(const std::string& path) {
 #ifdef _WIN32
-    return convert(path, CP_ACP, CP_UTF8);
+    return std::filesystem::path(Utf8ToWide(path));
 #else
-    return validUtf8(path);
+    return std::filesystem::path(path);
 #endif
 }
 
 std::string SystemReason(int err) {
-    // In the user's language, encoded as file names are.
-    return PathToText(std::strerror(err));
+    // In the user's language.
+    return SystemText(std::strerror(err));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,8 +26,23 @@ std::string ExtractFileName(std::string_view path);
 // Upper-cases the letters a to z; every other byte stays as it is.
 std::string UpperCase(std::string_view text);
 
-// A path (bytes in the system's file-name encoding) as UTF-8 text for display.
+// A path as UTF-8 text for display: paths are held as UTF-8 (on Linux a file
+// name's bytes are taken as such), so only bytes that are not UTF-8 change.
 std::string PathToText(std::string_view path);
+
+// A path held as UTF-8 as the system's file calls take it (on Windows a wide
+// name, so that every name is reached whatever the code page).
+std::filesystem::path FilePath(const std::string& path);
+
+// A text of the C run time or the system (in the ANSI code page on Windows)
+// as UTF-8 text.
+std::string SystemText(std::string_view text);
 
 // The system's reason for the error number err, as UTF-8 text.
 std::string SystemReason(int err);
+
+#ifdef _WIN32
+// Between the UTF-8 held inside and the system's wide texts.
+std::wstring Utf8ToWide(std::string_view text);
+std::string WideToUtf8(std::wstring_view wide);
+#endif

@@ -31,3 +31,7 @@ TEST_PACKAGES=(libgtest-dev xvfb xauth x11-utils xdotool imagemagick libxml2-uti
 # What building the Debian package and testing it need on top
 # (scripts/package.sh, tests/e2e/package.sh).
 PACKAGE_PACKAGES=(dpkg-dev lintian man-db debootstrap desktop-file-utils appstream)
+# What building the Windows programs on Debian and testing them under Wine
+# needs (scripts/windows.sh, scripts/test-windows.sh).
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix cmake make librsvg2-bin icoutils wine wine64 nsis zip
+    unzip xvfb xdotool imagemagick libgtest-dev)

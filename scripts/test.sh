@@ -7,7 +7,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/deps.sh"
-need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
 jobs=$(nproc)
 # The Czech locale the dialog test runs under.
 if ! locale -a | grep -qix 'cs_CZ.utf8' && [ "$(id -u)" -eq 0 ]; then
@@ -17,6 +17,9 @@ fi
 cmake -S "$root" -B "$root/build" -DBUILD_TESTING=ON >/dev/null
 cmake --build "$root/build" -j "$jobs"
 (cd "$root/build" && ctest --output-on-failure -j "$jobs")
+
+# The Windows programs, cross-built and run under Wine.
+"$root/scripts/test-windows.sh" "$root/build/dortelgpx"
 
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 cmake -S "$root" -B "$root/build-asan" -DBUILD_TESTING=ON -DCMAKE_BUILD_TYPE=Debug \

@@ -3,6 +3,7 @@
 #include "controls/Application.h"
 #include "controls/ConsoleToolkit.h"
 #include "controls/Platform.h"
+#include "runtime/Console.h"
 #include "window/Unit1.h"
 #include "window/Version.h"
 
@@ -32,13 +33,14 @@ constexpr const char* helpText =
 
 } // namespace
 
-int ProgramMain(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("dortelgpx %s\n", DORTELGPX_VERSION);
-        return 0;
-    }
-    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
-        std::fputs(helpText, stdout);
+int ProgramMain(int argc, char** argv, ProgramKind kind) {
+    if (argc > 1 &&
+        (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+        AttachParentConsole();
+        WriteText(stdout, std::strcmp(argv[1], "--help") == 0
+                              ? std::string(helpText)
+                              : std::string("dortelgpx ") + DORTELGPX_VERSION + "\n");
+        std::fflush(stdout);
         return 0;
     }
 #ifdef SIGXFSZ
@@ -50,12 +52,12 @@ int ProgramMain(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     ConsoleToolkit console(stdout, stderr);
     Toolkit* toolkit = &console;
-    if (DisplayAvailable()) {
+    if (kind == ProgramKind::Window && DisplayAvailable()) {
         std::string reason;
         toolkit = LoadWindowToolkit(reason);
         if (!toolkit) {
-            std::fprintf(stderr, "dortelgpx: Nelze načíst modul okna %s: %s\n",
-                         WindowToolkitModule(), reason.c_str());
+            WriteText(stderr, std::string("dortelgpx: Nelze načíst modul okna ") +
+                                  WindowToolkitModule() + ": " + reason + "\n");
             return 1;
         }
     }

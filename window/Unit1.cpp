@@ -3,6 +3,7 @@
 #include "controls/Application.h"
 #include "controls/Dialogs.h"
 #include "controls/Platform.h"
+#include "runtime/Console.h"
 #include "runtime/Text.h"
 #include "window/RunTimeReport.h"
 
@@ -91,7 +92,7 @@ void TForm1::Timer1Timer() {
         Memo1.Add("Zvol GPX soubor který chceš rozdělit na menší části");
         BitBtn1.setVisible(true);
         if (!Application->showsWindows()) {
-            std::fputs("použití: dortelgpx SOUBOR.gpx [VELIKOST_KB]\n", stderr);
+            WriteText(stderr, "použití: dortelgpx SOUBOR.gpx [VELIKOST_KB]\n");
             Application->ExitCode = 2;
             Application->Terminate();
         }

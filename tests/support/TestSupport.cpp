@@ -1,11 +1,16 @@
 #include "support/TestSupport.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+
+#ifdef _WIN32
+#include <process.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -29,11 +34,31 @@ size_t filesIn(const std::string& folder) {
 }
 
 TempDir::TempDir() {
+#ifdef _WIN32
+    // A name no other folder has: the process, a clock tick and a count.
+    static unsigned count = 0;
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+        const fs::path candidate =
+            fs::temp_directory_path() /
+            ("dortelgpx-test-" + std::to_string(_getpid()) + "-" +
+             std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
+             std::to_string(++count));
+        std::error_code ec;
+        if (fs::create_directory(candidate, ec)) {
+            // Forward slashes, as the tests join names with them.
+            path_ = candidate.generic_string();
+        }
+    }
+    if (path_.empty()) {
+        throw std::runtime_error("no temporary folder in " + fs::temp_directory_path().string());
+    }
+#else
     std::string pattern = (fs::temp_directory_path() / "dortelgpx-test-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) {
         throw std::runtime_error("no temporary folder in " + fs::temp_directory_path().string());
     }
     path_ = pattern;
+#endif
 }
 
 TempDir::~TempDir() {

@@ -1,0 +1,164 @@
+#include "controls/win32/Win32Toolkit.h"
+
+#include "controls/win32/FormWindow.h"
+#include "controls/win32/Views.h"
+#include "runtime/Text.h"
+
+#include <map>
+
+#include <commctrl.h>
+#include <commdlg.h>
+#include <windows.h>
+
+namespace {
+
+// A SetTimer timer; the system calls back through the message loop.
+class Timer : public TimerView {
+public:
+    explicit Timer(std::function<void()> timeout) : timeout_(std::move(timeout)) {}
+    ~Timer() override { stop(); }
+    void setInterval(int milliseconds) override {
+        interval_ = milliseconds;
+        if (id_) {
+            start();
+        }
+    }
+    void start() override {
+        stop();
+        id_ = SetTimer(nullptr, 0, static_cast<UINT>(interval_), fired);
+        running()[id_] = this;
+    }
+    void stop() override {
+        if (id_) {
+            KillTimer(nullptr, id_);
+            running().erase(id_);
+            id_ = 0;
+        }
+    }
+
+private:
+    static std::map<UINT_PTR, Timer*>& running() {
+        static std::map<UINT_PTR, Timer*> timers;
+        return timers;
+    }
+    static void CALLBACK fired(HWND, UINT, UINT_PTR id, DWORD) {
+        const auto found = running().find(id);
+        if (found != running().end()) {
+            found->second->timeout_();
+        }
+    }
+
+    std::function<void()> timeout_;
+    int interval_ = 1000;
+    UINT_PTR id_ = 0;
+};
+
+class Win32Toolkit : public Toolkit {
+public:
+    std::shared_ptr<void> createApplication(int&, char**) override {
+        beDpiAware();
+        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_UPDOWN_CLASS |
+                                                           ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
+        InitCommonControlsEx(&controls);
+        return nullptr;
+    }
+    bool showsWindows() const override { return true; }
+
+    void processEvents() override {
+        MSG msg;
+        while (!quit_ && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                quit_ = true;
+                break;
+            }
+            dispatch(msg);
+        }
+    }
+    void exec() override {
+        MSG msg;
+        while (!quit_ && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            dispatch(msg);
+        }
+        quit_ = true;
+    }
+    void exit(int status) override {
+        quit_ = true;
+        PostQuitMessage(status);
+    }
+    std::unique_ptr<TimerView> createTimer(std::function<void()> timeout) override {
+        return std::make_unique<Timer>(std::move(timeout));
+    }
+    // The window class carries the icon (see FormWindow).
+    void setWindowIcon(const std::string&) override {}
+    std::unique_ptr<FormView> createForm(const std::string&, FormEvents events) override {
+        auto form = std::make_unique<FormWindow>(std::move(events));
+        form_ = form.get();
+        return form;
+    }
+    void messageBox(MessageKind kind, const std::string& title, const std::string& text) override {
+        // Owned by the window, which takes no input while the box is open.
+        MessageBoxW(owner(), Utf8ToWide(text).c_str(), Utf8ToWide(title).c_str(),
+                    MB_OK | (kind == MessageKind::Error ? MB_ICONERROR : 0));
+    }
+    std::optional<std::string> chooseFile(FormView* parent, const FileChoice& choice) override;
+
+private:
+    // Sharp text at every density: the window scales itself by its font.
+    static void beDpiAware() {
+        using SetContext = BOOL(WINAPI*)(HANDLE);
+        const auto setContext = reinterpret_cast<SetContext>(reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext")));
+        // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
+        if (!setContext || !setContext(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4)))) {
+            SetProcessDPIAware();
+        }
+    }
+    HWND owner() const {
+        return form_ && IsWindowVisible(form_->handle()) ? form_->handle() : nullptr;
+    }
+    void dispatch(MSG& msg) {
+        if (form_ && form_->handleDialogKey(msg)) {
+            return;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+
+    FormWindow* form_ = nullptr;
+    bool quit_ = false;
+};
+
+std::optional<std::string> Win32Toolkit::chooseFile(FormView* parent, const FileChoice& choice) {
+    std::wstring file = Utf8ToWide(choice.fileName);
+    file.resize(32768, L'\0');
+    const std::wstring folder = Utf8ToWide(choice.initialDir);
+    // The dialog wants the extension without its dot.
+    std::wstring extension = Utf8ToWide(choice.defaultExt);
+    if (!extension.empty() && extension[0] == L'.') {
+        extension.erase(0, 1);
+    }
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    auto* window = dynamic_cast<FormWindow*>(parent);
+    dialog.hwndOwner = window ? window->handle() : owner();
+    dialog.lpstrFile = file.data();
+    dialog.nMaxFile = static_cast<DWORD>(file.size());
+    dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+    dialog.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
+    dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
+    if (!GetOpenFileNameW(&dialog)) {
+        return std::nullopt;
+    }
+    return WideToUtf8(file.c_str());
+}
+
+} // namespace
+
+Toolkit* win32Toolkit() {
+    static Win32Toolkit toolkit;
+    return &toolkit;
+}
+
+extern "C" Toolkit* dortelgpx_toolkit() {
+    return win32Toolkit();
+}

@@ -1,0 +1,45 @@
+# The tests of the Windows build: the split's and the start-up's tests that
+# need no window, built as a Windows program and run under Wine (or natively
+# on Windows), with the Windows-only ones (Unicode names, share modes).
+
+# GoogleTest from its source (Debian's libgtest-dev installs the source only):
+# a cross build compiles it with the cross compiler. No download.
+find_package(GTest QUIET)
+if(NOT GTest_FOUND)
+  set(DORTELGPX_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's source folder")
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  # It names its targets GTest::gtest and GTest::gtest_main itself.
+  add_subdirectory(${DORTELGPX_GTEST_SOURCE} googletest EXCLUDE_FROM_ALL)
+endif()
+
+add_library(testsupport STATIC
+  support/EngineTest.cpp support/EngineTest.h
+  support/RecordingReport.h
+  support/SplitRules.cpp support/SplitRules.h
+  support/TestSupport.cpp support/TestSupport.h
+)
+target_include_directories(testsupport PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(testsupport PUBLIC dortelengine GTest::gtest)
+target_compile_definitions(testsupport PUBLIC
+  TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+
+# Those of the Linux build's tests that run no process and need neither a
+# window nor libxml2, and the Windows ones.
+add_executable(windows_tests
+  split/CutRulesTest.cpp
+  split/FuzzRegressionTest.cpp
+  split/HeaderRefreshTest.cpp
+  split/LineCopyTest.cpp
+  split/PieceNameTest.cpp
+  split/SplitRunTest.cpp
+  runtime/CommandLineTest.cpp
+  window/FormFixture.cpp window/FormFixture.h
+  window/StartActionTest.cpp
+  window/WorkersTest.cpp
+  windows/UnicodeTest.cpp
+)
+target_link_libraries(windows_tests PRIVATE testsupport dortelcore GTest::gtest_main)
+# One process for all of them: Wine starts slowly.
+add_test(NAME windows_tests COMMAND windows_tests)
+set_tests_properties(windows_tests PROPERTIES TIMEOUT 900)

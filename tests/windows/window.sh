@@ -1,0 +1,206 @@
+#!/bin/sh
+# End to end under Wine in a real X server (Xvfb, no window manager; Wine's
+# desktop process must have been started on the same display):
+#  1. dortelgpx.exe FILE.gpx 10 shows its window "Dortel GPX souborů" (client
+#     692 × 227, money green), splits and ends with status 0;
+#  2. started without arguments: 10 typed replaces the selected 5000 in the
+#     size field; the button shows; Alt+V opens the file dialog, the file
+#     typed there is split in pieces of 10 KiB and the window stays open until
+#     it is closed (status 0);
+#  3. a size that is not a number shows the error report (caption
+#     "Dortel GPX"); once it and the window are closed the status is 1;
+#  4. a file without .gpx shows the extension message; status 2;
+#  5. at 144 dots per inch the window is scaled with its font.
+# usage: window.sh DORTELGPX_EXE   (in Xvfb, Wine set up: see wine-session.sh)
+set -eu
+
+program=$1
+[ -n "${DISPLAY:-}" ] || {
+    echo "FAIL: no X display: run it in Xvfb with the Wine session started there" >&2
+    exit 1
+}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# About 50 kB of waypoints: pieces of 10 KiB.
+awk 'BEGIN {
+    printf "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<gpx version=\"1.1\" creator=\"e2e\">\r\n"
+    printf "<metadata><time>2020-01-01T00:00:00Z</time></metadata>\r\n"
+    for (i = 0; i < 500; i++)
+        printf "<wpt lat=\"50.%d\" lon=\"14.%d\">\r\n  <name>WPT%d</name>\r\n</wpt>\r\n", i, i, i
+    printf "</gpx>\r\n"
+}' >"$work/a.gpx"
+cp "$work/a.gpx" "$work/b.gpx"
+cp "$work/a.gpx" "$work/c.gpx"
+
+# The first X window whose name is exactly $1, waiting up to $2 tenths of a
+# second while the process $3 runs.
+window() {
+    tries=0
+    while :; do
+        found=$(xdotool search --name "^$1\$" 2>/dev/null | head -1 || true)
+        [ -z "$found" ] || break
+        tries=$((tries + 1))
+        [ "$tries" -le "$2" ] || return 1
+        kill -0 "$3" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    echo "$found"
+}
+# Waits up to $2 tenths of a second for the process $1 to end; its status.
+finish() {
+    tries=0
+    while kill -0 "$1" 2>/dev/null; do
+        tries=$((tries + 1))
+        [ "$tries" -le "$2" ] || return 1
+        sleep 0.1
+    done
+    wait "$1"
+}
+# Keys go to the focused window through XTEST: Wine ignores keys sent to a
+# window as X events.
+keys() {
+    xdotool windowfocus "$1" 2>/dev/null || true
+    shift
+    xdotool "$@" 2>/dev/null
+}
+# Closes the window as Alt+F4 does.
+close() {
+    keys "$1" key alt+F4
+}
+pixel() {
+    convert "$1" -format "%[pixel:p{$2,$3}]" info:
+}
+green() {
+    case "$1" in
+    "srgb(192,220,192)" | "rgb(192,220,192)") return 0 ;;
+    *) return 1 ;;
+    esac
+}
+
+# The window's program has no console of its own, but --version and --help
+# still reach redirected output.
+wine "$program" --version >"$work/version.txt" || fail "--version: exit status $?"
+version=$(tr -d '\r' <"$work/version.txt")
+echo "$version" | grep -Eq '^dortelgpx [0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$' ||
+    fail "--version printed: $version"
+wine "$program" --help | tr -d '\r' | grep -q '^použití: dortelgpx' || fail "--help printed no usage"
+
+# 1. A command-line run ends by itself. The first window of a fresh Wine
+#    prefix waits for Wine's own start (fonts, the desktop): up to 2 minutes.
+(cd "$work" && exec wine "$program" a.gpx 10 >"$work/out1.txt" 2>&1) &
+pid=$!
+id=$(window "Dortel GPX souborů" 1200 "$pid") || fail "no window \"Dortel GPX souborů\" for a.gpx"
+status=0
+finish "$pid" 600 || status=$?
+[ "$status" -eq 0 ] || fail "a.gpx 10: exit status $status: $(cat "$work/out1.txt")"
+[ -f "$work/a000.gpx" ] && [ -f "$work/a003.gpx" ] || fail "a.gpx 10: pieces missing: $(ls "$work")"
+echo "command-line run: window $id, pieces $(ls "$work" | grep -c '^a0'), status 0"
+
+# 2. The button and the file dialog; the window stays open.
+(cd "$work" && exec wine "$program" >"$work/out2.txt" 2>&1) &
+pid=$!
+id=$(window "Dortel GPX souborů" 300 "$pid") || fail "no window without arguments"
+set -- $(xdotool getwindowgeometry "$id" | awk '/Geometry/ { sub("x", " ", $2); print $2 }')
+[ "$1 $2" = "692 227" ] || fail "client area $1 × $2, not 692 × 227"
+# The size field has the focus with its text selected: typing replaces it.
+sleep 1
+keys "$id" type 10
+# The start action shows the button 1.1 s after the first activation; Alt+V
+# opens the dialog only once the button is there.
+dialog=
+for attempt in 1 2 3 4 5 6 7 8 9 10; do
+    sleep 1
+    keys "$id" key alt+v || true
+    dialog=$(window "Open" 20 "$pid") && break
+done
+[ -n "$dialog" ] || fail "Alt+V opened no file dialog"
+import -window "$id" "$work/window.png"
+set -- $(identify -format "%w %h" "$work/window.png")
+[ "$1 $2" = "692 227" ] || fail "screenshot of the window is $1 × $2"
+for point in "5 5" "100 20" "520 20" "5 169"; do
+    set -- $point
+    colour=$(pixel "$work/window.png" "$1" "$2")
+    green "$colour" || fail "pixel $1,$2 is $colour, not money green"
+done
+# The button's place is not green: it is shown.
+green "$(pixel "$work/window.png" 614 16)" && fail "no button at 541,4 147 × 25"
+# The dialog takes keys once it has drawn its controls.
+sleep 1
+keys "$dialog" type --delay 20 "Z:$(echo "$work" | tr / '\\')\\b.gpx"
+keys "$dialog" key Return
+tries=0
+until [ -f "$work/b003.gpx" ]; do
+    tries=$((tries + 1))
+    [ "$tries" -le 300 ] || {
+        import -window root "$work/dialog.png"
+        cp "$work/dialog.png" "${DORTELGPX_E2E_SHOTS:-$work}/" 2>/dev/null || true
+        fail "the chosen file b.gpx was not split: $(ls "$work")"
+    }
+    sleep 0.1
+done
+sleep 1
+kill -0 "$pid" 2>/dev/null || fail "the window closed after a run started with the button"
+close "$id"
+status=0
+finish "$pid" 300 || status=$?
+[ "$status" -eq 0 ] || fail "closed after a chosen file: exit status $status"
+echo "button run: dialog $dialog, b.gpx split, window stayed open, status 0"
+
+# 3. The error report.
+(cd "$work" && exec wine "$program" c.gpx xyz >"$work/out3.txt" 2>&1) &
+pid=$!
+id=$(window "Dortel GPX souborů" 300 "$pid") || fail "no window for c.gpx xyz"
+report=$(window "Dortel GPX" 100 "$pid") || fail "no error report for the size xyz"
+import -window "$report" "$work/report.png"
+keys "$report" key Return
+sleep 1
+kill -0 "$pid" 2>/dev/null || fail "the program ended with the error report"
+close "$id"
+status=0
+finish "$pid" 300 || status=$?
+[ "$status" -eq 1 ] || fail "a failed run: exit status $status, not 1"
+[ ! -f "$work/c000.gpx" ] || fail "a piece made with the size xyz"
+echo "error report shown, status 1"
+
+# 4. A file without the .gpx extension: the message box, then the window
+#    stays until it is closed (status 2), and nothing is split.
+cp "$work/a.gpx" "$work/d.txt"
+(cd "$work" && exec wine "$program" d.txt >"$work/out4.txt" 2>&1) &
+pid=$!
+id=$(window "Dortel GPX souborů" 300 "$pid") || fail "no window for d.txt"
+box=$(window "Dortel GPX" 100 "$pid") || fail "no message box for d.txt"
+keys "$box" key Return
+sleep 1
+kill -0 "$pid" 2>/dev/null || fail "the program ended with the extension message"
+# The window takes no input while the box is open: closing it now ends the
+# program only when Enter has closed the box.
+close "$id"
+status=0
+finish "$pid" 300 || status=$?
+[ "$status" -eq 2 ] || fail "a file without .gpx: exit status $status, not 2"
+[ ! -f "$work/d000.txt" ] || fail "a file without .gpx was split"
+echo "extension message shown, status 2"
+
+# 5. At 144 dots per inch the font is taller and the window scaled with it:
+#    692 × 227 times the line height / 13, the same shape.
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 ||
+    fail "could not set 144 dots per inch"
+(cd "$work" && exec wine "$program" >"$work/out5.txt" 2>&1) &
+pid=$!
+id=$(window "Dortel GPX souborů" 300 "$pid") || fail "no window at 144 dots per inch"
+sleep 2
+set -- $(xdotool getwindowgeometry "$id" | awk '/Geometry/ { sub("x", " ", $2); print $2 }')
+close "$id"
+finish "$pid" 300 || true
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
+[ "$1" -ge 900 ] || fail "at 144 dots per inch the client area is $1 × $2, not scaled"
+# The height as the width's line height / 13 gives it, to a pixel of rounding.
+expected=$(($1 * 227 / 692))
+[ "$2" -ge $((expected - 1)) ] && [ "$2" -le $((expected + 1)) ] ||
+    fail "at 144 dots per inch the client area is $1 × $2, not the shape of 692 × 227"
+echo "144 dots per inch: client area $1 × $2"
