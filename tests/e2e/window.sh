@@ -118,7 +118,11 @@ pid=$!
 tries=0
 until xwininfo -root -tree | grep -q '"Dortel GPX"'; do
     tries=$((tries + 1))
-    [ "$tries" -le 100 ] || { kill "$pid"; fail "no extension message for -reverse within 10 s"; }
+    if [ "$tries" -gt 100 ] || ! kill -0 "$pid" 2>/dev/null; then
+        kill "$pid" 2>/dev/null || echo "the program has ended:" >&2
+        cat "$work/option.txt" >&2
+        fail "no extension message for -reverse"
+    fi
     sleep 0.1
 done
 kill "$pid"
