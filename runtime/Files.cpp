@@ -1,6 +1,7 @@
 #include "runtime/Files.h"
 
 #include "runtime/Exceptions.h"
+#include "runtime/FileSystem.h"
 #include "runtime/Text.h"
 
 #include <cerrno>
@@ -28,14 +29,13 @@ std::string reasonOf(const std::error_code& ec) {
     return SystemReason(ec.value());
 }
 
-// Opens path for reading ("rb") or writing ("wb"). Others may read the file
-// meanwhile, but not write it: the input must not change under the run, and
-// nobody else writes into a piece being made.
-std::FILE* openFile(const std::string& path, const char* mode) {
+// Opens path for reading. Others may read the file meanwhile, but not write
+// it: the input must not change under the run.
+std::FILE* openForReading(const std::string& path) {
 #ifdef _WIN32
-    return _wfsopen(FilePath(path).c_str(), mode[0] == 'r' ? L"rb" : L"wb", _SH_DENYWR);
+    return _wfsopen(FilePath(path).c_str(), L"rb", _SH_DENYWR);
 #else
-    return std::fopen(path.c_str(), mode);
+    return std::fopen(path.c_str(), "rb");
 #endif
 }
 
@@ -72,7 +72,7 @@ void InputFile::open(const std::string& path) {
     close();
     path_ = path;
     requireRegularFile(path);
-    file_ = openFile(path, "rb");
+    file_ = openForReading(path);
     if (!file_) {
         throw EInOutError("Soubor nelze otevřít", path, SystemReason(errno));
     }
@@ -124,20 +124,23 @@ int64_t FileSizeOf(const std::string& path) {
 OutputTextFile::OutputTextFile() : buffer_(outputBufferSize) {}
 
 OutputTextFile::~OutputTextFile() {
-    if (!file_) {
-        return;
-    }
-    // Only reached when an error ends a run: keep what was written so far.
-    std::fwrite(buffer_.data(), 1, used_, file_);
-    std::fclose(file_);
+    discard();
+}
+
+std::string OutputTextFile::partName(const std::string& path) {
+    return path + ".part";
 }
 
 void OutputTextFile::create(const std::string& path) {
+    discard();
     path_ = path;
     used_ = 0;
-    file_ = openFile(path, "wb");
+    const std::string part = partName(path);
+    // What a killed run left under this name is no one's piece.
+    RemoveFile(part);
+    file_ = CreateNewFile(part);
     if (!file_) {
-        throw EInOutError("Soubor nelze vytvořit", path, SystemReason(errno));
+        throw EInOutError("Soubor nelze vytvořit", part, SystemReason(errno));
     }
     std::setvbuf(file_, nullptr, _IONBF, 0);
 }
@@ -171,9 +174,32 @@ void OutputTextFile::close() {
         return;
     }
     flush();
+    if (const std::string reason = SyncFile(file_); !reason.empty()) {
+        throw EInOutError("Soubor nelze uložit na disk", path_, reason);
+    }
     std::FILE* file = file_;
     file_ = nullptr;
+    const std::string part = partName(path_);
     if (std::fclose(file) != 0) {
-        throw EInOutError("Soubor nelze uzavřít", path_, SystemReason(errno));
+        const int err = errno;
+        RemoveFile(part);
+        throw EInOutError("Soubor nelze uzavřít", path_, SystemReason(err));
     }
+    if (const std::string reason = RenameReplacing(part, path_); !reason.empty()) {
+        RemoveFile(part);
+        throw EInOutError("Soubor nelze uložit pod jeho jménem", path_, reason);
+    }
+    if (const std::string reason = SyncFolderOf(path_); !reason.empty()) {
+        throw EInOutError("Složku souboru nelze uložit na disk", path_, reason);
+    }
+}
+
+void OutputTextFile::discard() noexcept {
+    if (!file_) {
+        return;
+    }
+    std::fclose(file_);
+    file_ = nullptr;
+    used_ = 0;
+    RemoveFile(partName(path_));
 }

@@ -34,10 +34,15 @@ private:
 // The size in bytes of the regular file at path.
 int64_t FileSizeOf(const std::string& path);
 
-// A file written line by line, each line ended with CR LF. Creating it
-// replaces any file of that name. Output is buffered: it is complete on disk
-// once close() has returned, and a write that fails, also at the final flush,
-// raises.
+// A file written line by line, each line ended with CR LF, that is made
+// whole or not at all. It is written under a temporary name beside it (its
+// name with ".part" added, which no receiver or file dialog takes for a GPX
+// file); close() flushes it to the disk and only then gives it its name,
+// replacing any file of that name at once, and flushes the folder's entry.
+// A file of its name is therefore always complete, also after a failed,
+// killed or cut-off run. A temporary file left by a killed run is replaced.
+// Until close() has returned, errors raise and the temporary file goes (also
+// when the object goes without close()).
 class OutputTextFile {
 public:
     OutputTextFile();
@@ -62,6 +67,11 @@ public:
     // Bytes as they are, without a line end.
     void write(const char* bytes, size_t n);
     void close();
+    // Closes and removes the temporary file, if one is open; never raises.
+    void discard() noexcept;
+
+    // The temporary name under which the file at path is written.
+    static std::string partName(const std::string& path);
 
 private:
     void flush();

@@ -2,6 +2,7 @@
 
 #include "runtime/Exceptions.h"
 #include "runtime/Text.h"
+#include "split/engine/PieceName.h"
 
 #include <algorithm>
 #include <vector>
@@ -15,8 +16,18 @@ SplitOutcome SplitRun::run() {
     if (!setUp()) {
         return SplitOutcome::NothingToCut;
     }
-    copy();
-    finish();
+    try {
+        piece.create(namePiece(report, path, 0));
+        pump();
+        copy();
+        finish();
+    } catch (const Exception& error) {
+        // The piece being written goes with its temporary file; those made
+        // before it are whole under their names.
+        piece.discard();
+        throw Exception(std::string(error.what()) + "\nSoubor „" +
+                        PathToText(pieceName(path, index)) + "“ nebyl vytvořen.");
+    }
     return SplitOutcome::Split;
 }
 
@@ -59,8 +70,6 @@ bool SplitRun::setUp() {
     // The input is opened before the first piece is created, so a failure
     // leaves any file of the piece's name as it was.
     input.open(path);
-    pump();
-    piece.create(namePiece(report, path, 0));
     pump();
     return true;
 }

@@ -1,9 +1,12 @@
 // Faults around a run: each ends in an error naming the file and the reason,
-// status 1 in console mode, the input unchanged and every piece finished
-// before the fault complete.
+// status 1 in console mode, the input unchanged, every piece finished before
+// the fault complete under its name, and no temporary file left.
 
+#include "runtime/Files.h"
+#include "split/engine/PieceName.h"
 #include "split/engine/SplitEngine.h"
 #include "support/EngineTest.h"
+#include "support/Guarantee.h"
 #include "support/RunProgram.h"
 #include "support/SplitRules.h"
 
@@ -13,6 +16,9 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <optional>
+#include <random>
 #include <thread>
 
 namespace {
@@ -23,6 +29,16 @@ const std::string header = gpxHeader();
 
 std::string waypoints(int count, size_t descBytes) {
     return gpxWaypoints(count, descBytes);
+}
+
+// The number of the piece named "in<digits>.gpx", or -1 for another name.
+int pieceNumber(const std::string& name) {
+    const size_t digits = name.size() - 6;
+    if (name.size() < 9 || name.rfind("in", 0) != 0 || !name.ends_with(".gpx") ||
+        name.find_first_not_of("0123456789", 2) != 2 + digits) {
+        return -1;
+    }
+    return std::stoi(name.substr(2, digits));
 }
 
 class FaultTest : public EngineTest {
@@ -39,23 +55,61 @@ protected:
         const std::string folder = folderWith("reference", input);
         const RunResult run = runProgram({"in.gpx", kib}, RunOptions().in(folder));
         EXPECT_EQ(run.status, 0) << run.err;
-        return pieces(folder);
+        const auto pieces = FaultTest::pieces(folder);
+        fs::remove_all(folder);
+        return pieces;
     }
     static std::vector<std::string> pieces(const std::string& folder) {
         return listPiecesAtFixedTime(folder + "/in.gpx");
     }
+    // What a failed or killed run left beside its input: the pieces 0 to
+    // made - 1, each whole (well-formed, and the reference's piece of its
+    // number), nothing else of a piece's name and no temporary file; other
+    // folders are the test's. Returns "" or what is wrong.
+    static std::string checkLeft(const std::string& folder,
+                                 const std::vector<std::string>& reference, size_t made) {
+        std::map<int, std::string> found;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name == "in.gpx" || entry.is_directory()) {
+                continue;
+            }
+            const int number = pieceNumber(name);
+            if (number < 0) {
+                return "a file that is no piece was left: " + name;
+            }
+            found[number] = readFile(entry.path().string());
+        }
+        if (found.size() != made || (made > 0 && found.rbegin()->first != int(made) - 1)) {
+            return std::to_string(found.size()) + " pieces left, " + std::to_string(made) +
+                   " expected";
+        }
+        for (const auto& [number, bytes] : found) {
+            if (!wellFormed(bytes)) {
+                return "piece " + std::to_string(number) + " is not well-formed";
+            }
+            const std::string piece = number > 0 ? withFixedTime(bytes) : bytes;
+            if (size_t(number) >= reference.size() || piece != reference[number]) {
+                return "piece " + std::to_string(number) + " is not the reference's";
+            }
+        }
+        return "";
+    }
 };
 
 // A file-size limit makes a write fail as a full disk does (the program
-// ignores SIGXFSZ): in the middle of a piece, or only at its final flush.
+// ignores SIGXFSZ): in the first piece, in the middle of a later one, or only
+// at its final flush.
 TEST_F(FaultTest, FullDiskEndsTheRunWithThePiecesBeforeComplete) {
     struct Case {
         const char* name;
         size_t hugeDesc;  // one waypoint this large lands in piece 2
         uint64_t maxFile; // bytes a file may hold
+        size_t made;      // the pieces made before the fault
     };
-    for (const Case c : {Case{"midPiece", 3u << 20, 2u << 20},
-                         Case{"atClose", (1u << 20) + 50000, (1u << 20) + 20000}}) {
+    for (const Case c :
+         {Case{"firstPiece", 3u << 20, 50000, 0}, Case{"midPiece", 3u << 20, 2u << 20, 2},
+          Case{"atClose", (1u << 20) + 50000, (1u << 20) + 20000, 2}}) {
         SCOPED_TRACE(c.name);
         const std::string input = header + waypoints(250, 900) + waypoints(1, c.hugeDesc) +
                                   waypoints(100, 900) + "</gpx>\r\n";
@@ -65,14 +119,11 @@ TEST_F(FaultTest, FullDiskEndsTheRunWithThePiecesBeforeComplete) {
         const RunResult run =
             runProgram({"in.gpx", "100"}, RunOptions().in(folder).fileSizeLimit(c.maxFile));
         EXPECT_EQ(run.status, 1) << run.out << run.err;
-        EXPECT_NE(run.err.find("in002.gpx"), std::string::npos) << run.err;
+        const std::string notMade = "„in00" + std::to_string(c.made) + ".gpx“ nebyl vytvořen.";
+        EXPECT_NE(run.err.find(notMade), std::string::npos) << run.err;
         EXPECT_NE(run.err.find(strerror(EFBIG)), std::string::npos) << run.err;
         EXPECT_EQ(readFile(folder + "/in.gpx"), input);
-        const auto written = pieces(folder);
-        ASSERT_EQ(written.size(), 3u);
-        EXPECT_EQ(written[0], reference[0]);
-        EXPECT_EQ(written[1], reference[1]);
-        fs::remove_all(path("reference"));
+        EXPECT_EQ(checkLeft(folder, reference, c.made), "");
     }
 }
 
@@ -86,7 +137,8 @@ TEST_F(FaultTest, UnwritableFolderEndsTheRunAndCreatesNothing) {
         runProgram({"in.gpx", "1"}, RunOptions().in(folder).asNobody().program(binary));
     ::chmod(folder.c_str(), 0755);
     EXPECT_EQ(run.status, 1) << run.out << run.err;
-    EXPECT_NE(run.err.find("in000.gpx"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("„in000.gpx.part“"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("„in000.gpx“ nebyl vytvořen."), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(strerror(EACCES)), std::string::npos) << run.err;
     EXPECT_EQ(readFile(folder + "/in.gpx"), input);
     EXPECT_EQ(filesIn(folder), 1u);
@@ -100,15 +152,111 @@ TEST_F(FaultTest, PieceNameTakenByAFolderEndsTheRunAfterTheFinishedPieces) {
     fs::create_directory(folder + "/in002.gpx");
     const RunResult run = runProgram({"in.gpx", "1"}, RunOptions().in(folder));
     EXPECT_EQ(run.status, 1) << run.out << run.err;
-    EXPECT_NE(run.err.find("in002.gpx"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find(strerror(EISDIR)), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("„in002.gpx“: " + std::string(strerror(EISDIR))), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("„in002.gpx“ nebyl vytvořen."), std::string::npos) << run.err;
     EXPECT_EQ(readFile(folder + "/in.gpx"), input);
-    const auto written = pieces(folder);
-    ASSERT_EQ(written.size(), 2u);
-    EXPECT_EQ(written[0], reference[0]);
-    EXPECT_EQ(written[1], reference[1]);
-    EXPECT_TRUE(fs::is_directory(folder + "/in002.gpx"));
-    EXPECT_EQ(filesIn(folder), 4u);
+    EXPECT_EQ(checkLeft(folder, reference, 2), "");
+    EXPECT_TRUE(fs::is_empty(folder + "/in002.gpx"));
+}
+
+// A killed run leaves its temporary file behind: the next run replaces it.
+// Anything else of that name is not the program's, and stays.
+TEST_F(FaultTest, TemporaryNameOfAKilledRunIsTakenOver) {
+    const std::string input = header + waypoints(20, 300) + "</gpx>\r\n";
+    const auto reference = referencePieces(input, "1");
+    const std::string folder = folderWith("leftover", input);
+    writeFile(folder + "/in001.gpx.part", "<gpx><wpt lat=\"1\"");
+    fs::permissions(folder + "/in001.gpx.part", fs::perms::owner_read);
+    RunResult run = runProgram({"in.gpx", "1"}, RunOptions().in(folder));
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(checkLeft(folder, reference, reference.size()), "");
+
+    fs::create_directory(folder + "/in000.gpx.part");
+    writeFile(folder + "/in000.gpx.part/mine.txt", "kept");
+    run = runProgram({"in.gpx", "1"}, RunOptions().in(folder));
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find("„in000.gpx.part“"), std::string::npos) << run.err;
+    EXPECT_EQ(readFile(folder + "/in000.gpx.part/mine.txt"), "kept");
+}
+
+// A run replaces the pieces it makes, and only those: the later pieces of an
+// earlier run at a smaller size stay as they were.
+TEST_F(FaultTest, PiecesOfAnEarlierLongerRunThatAreNotMadeAgainStay) {
+    const std::string input = header + waypoints(20, 300) + "</gpx>\r\n";
+    const std::string folder = folderWith("earlier", input);
+    ASSERT_EQ(runProgram({"in.gpx", "1"}, RunOptions().in(folder)).status, 0);
+    const auto earlier = pieceNames(folder + "/in.gpx");
+    ASSERT_GT(earlier.size(), 3u);
+    const std::string last = readFile(earlier.back());
+    ASSERT_EQ(runProgram({"in.gpx", "3"}, RunOptions().in(folder)).status, 0);
+    const auto reference = referencePieces(input, "3");
+    ASSERT_LT(reference.size(), earlier.size());
+    for (size_t k = 0; k < reference.size(); ++k) {
+        const std::string piece = readFile(earlier[k]);
+        EXPECT_EQ(k > 0 ? withFixedTime(piece) : piece, reference[k]) << "piece " << k;
+    }
+    EXPECT_EQ(readFile(earlier.back()), last);
+    EXPECT_EQ(filesIn(folder), earlier.size() + 1);
+}
+
+// A run killed at any moment leaves whole pieces under pieces' names: each
+// is complete and flushed before it gets its name. The next run finishes the
+// job over what is left.
+TEST_F(FaultTest, RunKilledAnywhereLeavesOnlyWholePieces) {
+    const std::string input = header + waypoints(12000, 600) + "</gpx>\r\n";
+    const auto started = std::chrono::steady_clock::now();
+    const auto reference = referencePieces(input, "64");
+    const auto runTime = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - started);
+    ASSERT_GT(reference.size(), 50u);
+    const std::string folder = folderWith("killed", input);
+    const auto bytesWritten = [&] {
+        uintmax_t bytes = 0;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            std::error_code ec; // a temporary file may be renamed meanwhile
+            const uintmax_t size = entry.file_size(ec);
+            bytes += ec || entry.path().filename() == "in.gpx" ? 0 : size;
+        }
+        return bytes;
+    };
+    // After so many bytes of pieces, then after random times within the time
+    // a whole run takes.
+    std::vector<std::function<bool()>> moments;
+    for (const uintmax_t share : {0, 1, 3, 10, 40, 70, 97}) {
+        const uintmax_t bytes = input.size() * share / 100;
+        moments.emplace_back([=] { return bytesWritten() > bytes; });
+    }
+    std::mt19937 random(4711);
+    for (int k = 0; k < 8; ++k) {
+        const auto delay = std::chrono::microseconds(random() % runTime.count());
+        using Time = std::chrono::steady_clock::time_point;
+        moments.emplace_back([delay, start = std::optional<Time>()]() mutable {
+            const Time now = std::chrono::steady_clock::now();
+            start = start.value_or(now);
+            return now - *start >= delay;
+        });
+    }
+    int killed = 0;
+    for (size_t m = 0; m < moments.size(); ++m) {
+        SCOPED_TRACE("moment " + std::to_string(m));
+        removePieces(folder + "/in.gpx");
+        const RunResult run =
+            runProgram({"in.gpx", "64"}, RunOptions().in(folder).killWhen(moments[m]));
+        killed += run.killed;
+        const size_t made = pieceNames(folder + "/in.gpx").size();
+        // The piece being written when the kill came, if it had begun.
+        fs::remove(OutputTextFile::partName(pieceName(folder + "/in.gpx", int(made))));
+        EXPECT_EQ(checkLeft(folder, reference, made), "");
+        if (!run.killed) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(made, reference.size());
+        }
+    }
+    EXPECT_GT(killed, 0);
+    const RunResult run = runProgram({"in.gpx", "64"}, RunOptions().in(folder));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(checkLeft(folder, reference, reference.size()), "");
 }
 
 // What is not a regular file has no size to split by and may never end: it is

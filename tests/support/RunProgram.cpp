@@ -103,14 +103,20 @@ RunResult runProgram(const std::vector<std::string>& args, const RunOptions& opt
     int status = 0;
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(options.timeoutMs);
+    const auto pause = std::chrono::milliseconds(options.killCondition ? 1 : 5);
     while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
+        const bool kill = options.killCondition && options.killCondition();
+        if (kill || std::chrono::steady_clock::now() > deadline) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &status, 0);
-            status = -1;
+            // It may have ended by itself just before.
+            if (WIFSIGNALED(status)) {
+                status = -1;
+                result.killed = kill;
+            }
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(pause);
     }
     if (status != -1 && WIFEXITED(status)) {
         result.status = WEXITSTATUS(status);

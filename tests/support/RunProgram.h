@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +33,12 @@ struct RunOptions {
         timeoutMs = milliseconds;
         return *this;
     }
+    // Kills the program (SIGKILL) as soon as `when` holds; it is asked
+    // every millisecond while the program runs.
+    RunOptions& killWhen(std::function<bool()> when) {
+        killCondition = std::move(when);
+        return *this;
+    }
     // Another program, or another copy of this one.
     RunOptions& program(std::string path) {
         binary = std::move(path);
@@ -44,9 +51,11 @@ struct RunOptions {
     bool nobody = false;
     int timeoutMs = 60000;
     std::string binary; // empty: the program built with the tests
+    std::function<bool()> killCondition;
 };
 struct RunResult {
-    int status = -1; // the exit status, or -1 when the program was killed
+    int status = -1;     // the exit status, or -1 when the program was killed
+    bool killed = false; // by killWhen
     std::string out;
     std::string err;
 };

@@ -105,15 +105,19 @@ void removePieces(const std::string& input) {
     }
 }
 
+std::string withFixedTime(std::string piece) {
+    const std::string stamp = fixedStamp;
+    const size_t time = piece.find("<time>");
+    if (time != std::string::npos && piece.size() >= time + 6 + stamp.size()) {
+        piece.replace(time + 6, stamp.size(), stamp);
+    }
+    return piece;
+}
+
 std::vector<std::string> listPiecesAtFixedTime(const std::string& input) {
     std::vector<std::string> pieces = listPieces(input);
-    const std::string stamp = fixedStamp;
     for (size_t k = 1; k < pieces.size(); ++k) {
-        std::string& piece = pieces[k];
-        const size_t time = piece.find("<time>");
-        if (time != std::string::npos && piece.size() >= time + 6 + stamp.size()) {
-            piece.replace(time + 6, stamp.size(), stamp);
-        }
+        pieces[k] = withFixedTime(std::move(pieces[k]));
     }
     return pieces;
 }

@@ -45,6 +45,8 @@ void removePieces(const std::string& input);
 // piece after the first is set to fixedStamp, as if the clock had been the
 // tests' fixed one.
 std::vector<std::string> listPiecesAtFixedTime(const std::string& input);
+// A piece after the first with its header time set to fixedStamp.
+std::string withFixedTime(std::string piece);
 
 // GPX fixtures with CR LF line ends: a three-line header (declaration,
 // <gpx>, a time element), waypoints of four lines each, named GCn from

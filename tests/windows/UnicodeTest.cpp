@@ -103,13 +103,17 @@ TEST_F(UnicodeTest, PieceIsNotWrittenByOthersWhileItIsMade) {
     OutputTextFile file;
     file.create(piece);
     file.writeLine("<gpx>");
-    std::FILE* writer = _wfopen(wide(piece).c_str(), L"ab");
+    const std::wstring part = wide(OutputTextFile::partName(piece));
+    EXPECT_TRUE(fs::exists(part));
+    EXPECT_FALSE(fs::exists(wide(piece))) << "the piece has its name before it is complete";
+    std::FILE* writer = _wfopen(part.c_str(), L"ab");
     EXPECT_EQ(writer, nullptr) << "another program could write into the piece";
     if (writer) {
         std::fclose(writer);
     }
     file.close();
     EXPECT_EQ(readWide(wide(piece)), "<gpx>\r\n");
+    EXPECT_FALSE(fs::exists(part));
 }
 
 TEST(UnicodeTextTest, NamesHeldAsUtf8ShowAsTheyAre) {

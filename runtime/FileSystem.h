@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// The system's own file calls behind OutputTextFile, beyond what the C
+// library has: creating a file that must be new, flushing a file and a
+// folder to the disk, and replacing one file by another at once. Paths are
+// UTF-8 (wide at the system call on Windows).
+
+// Opens path for writing as a new file; fails (null, errno set) when anything
+// has that name already. Others may read the file meanwhile, not write it.
+std::FILE* CreateNewFile(const std::string& path);
+
+// Removes the file at path; a folder and a missing file stay as they are.
+// Returns whether a file was removed.
+bool RemoveFile(const std::string& path) noexcept;
+
+// The reasons of the calls below, as UTF-8 text; empty on success.
+
+// Writes what the system holds of file to the disk.
+std::string SyncFile(std::FILE* file);
+
+// Gives the file at from the name to, replacing any file of that name in one
+// step, so that the name always stands for one whole file. On Windows the
+// new name is on the disk when this returns.
+std::string RenameReplacing(const std::string& from, const std::string& to);
+
+// Writes the entries of the folder that holds path to the disk, where the
+// system needs that for a new name to survive a power cut. A folder that
+// cannot be opened or synchronised (the file system does not support it)
+// is left as it is.
+std::string SyncFolderOf(const std::string& path);
