@@ -26,7 +26,7 @@ BUILD_PACKAGES=(g++ make cmake qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugi
     fonts-dejavu-core scdoc)
 # What the tests need on top.
 TEST_PACKAGES=(libgtest-dev xvfb xauth x11-utils xdotool imagemagick libxml2-utils libxml2-dev
-    gpsbabel qt6-translations-l10n locales clang
+    gpsbabel qt6-translations-l10n locales clang strace
     libclang-rt-14-dev)
 # What building the Debian package and testing it need on top
 # (scripts/package.sh, tests/e2e/package.sh).
