@@ -22,7 +22,8 @@ awk 'BEGIN {
     printf "</gpx>\r\n"
 }' >"$work/in.gpx"
 cd "$work"
-env -u DISPLAY -u WAYLAND_DISPLAY strace -s 4096 -o trace -e trace=openat,write,fsync,close,rename \
+# LeakSanitizer cannot work under strace (in the sanitizers' build).
+env -u DISPLAY -u WAYLAND_DISPLAY ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -s 4096 -o trace -e trace=openat,write,fsync,close,rename \
     "$program" in.gpx 4 >out.txt 2>&1 || fail "the split failed: $(cat out.txt)"
 pieces=$(ls in[0-9]*.gpx | wc -l)
 [ "$pieces" -ge 4 ] || fail "$pieces pieces made"
