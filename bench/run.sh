@@ -106,6 +106,8 @@ for round in $(seq "$rounds"); do
         measure "$kind:cat" cat "$input"
         measure "$kind:cp" cp "$input" copy.gpx
         measure "$kind:split" split -C 5000K "$input" piece
+        # The same, each piece then flushed to the disk as the program does.
+        measure "$kind:split-sync" sh -c 'split -C 5000K "$1" piece && sync piece*' sh "$input"
         ours "$kind:console" "$program" console "$input" 5000
         ours "$kind:window" "$program" window "$input" 5000
         if [ -n "$previous" ]; then
@@ -163,6 +165,7 @@ END {
         row("cat FILE >/dev/null", kind ":cat", kind ":split")
         row("cp", kind ":cp", kind ":split")
         row("split -C 5000K", kind ":split", kind ":split")
+        row("split -C 5000K, then sync piece*", kind ":split-sync", kind ":split")
         row("dortelgpx, console", kind ":console", kind ":split", kind ":console")
         row("dortelgpx, window (Xvfb)", kind ":window", "", kind ":console")
         row("previous dortelgpx, console", kind ":previous-console", kind ":split")
