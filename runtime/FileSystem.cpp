@@ -20,8 +20,24 @@
 #ifdef _WIN32
 
 namespace {
+std::string systemReason(DWORD error) {
+    return SystemText(std::system_category().message(static_cast<int>(error)));
+}
+
 std::string lastErrorReason() {
-    return SystemText(std::system_category().message(static_cast<int>(GetLastError())));
+    return systemReason(GetLastError());
+}
+
+// Whether another program has the file open: a handle that shares nothing
+// cannot be had then.
+bool heldOpen(const std::wstring& path) {
+    const HANDLE handle = CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return GetLastError() == ERROR_SHARING_VIOLATION;
+    }
+    CloseHandle(handle);
+    return false;
 }
 } // namespace
 
@@ -42,7 +58,31 @@ std::FILE* CreateNewFile(const std::string& path) {
 }
 
 bool RemoveFile(const std::string& path) noexcept {
-    return DeleteFileW(FilePath(path).c_str()) != 0;
+    const std::wstring name = FilePath(path).wstring();
+    if (DeleteFileW(name.c_str())) {
+        return true;
+    }
+    // Windows deletes no read-only file, where unlink takes any: a file of
+    // that kind left behind must not stand in the way of the next run, so
+    // its attribute goes first, and comes back if the file stays. A folder
+    // is never touched.
+    if (GetLastError() != ERROR_ACCESS_DENIED) {
+        return false;
+    }
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        !(attributes & FILE_ATTRIBUTE_READONLY)) {
+        return false;
+    }
+    const DWORD writable = attributes & ~DWORD{FILE_ATTRIBUTE_READONLY};
+    if (!SetFileAttributesW(name.c_str(), writable ? writable : FILE_ATTRIBUTE_NORMAL)) {
+        return false;
+    }
+    if (DeleteFileW(name.c_str())) {
+        return true;
+    }
+    SetFileAttributesW(name.c_str(), attributes);
+    return false;
 }
 
 std::string SyncFile(std::FILE* file) {
@@ -54,9 +94,30 @@ std::string SyncFile(std::FILE* file) {
 }
 
 std::string RenameReplacing(const std::string& from, const std::string& to) {
-    if (!MoveFileExW(FilePath(from).c_str(), FilePath(to).c_str(),
+    const std::wstring target = FilePath(to).wstring();
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        // Windows replaces neither a folder nor a read-only file; it says
+        // only that access was denied. (Wine replaces a read-only file: it is
+        // refused here first, so that it stays everywhere, as it did when it
+        // could not be opened for writing.)
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+            return SystemReason(EISDIR);
+        }
+        if (attributes & FILE_ATTRIBUTE_READONLY) {
+            return "soubor je jen pro čtení";
+        }
+    }
+    if (!MoveFileExW(FilePath(from).c_str(), target.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return lastErrorReason();
+        const DWORD error = GetLastError();
+        // Nor a file that another program holds open.
+        if (attributes != INVALID_FILE_ATTRIBUTES &&
+            (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) &&
+            heldOpen(target)) {
+            return "soubor je otevřený v jiném programu";
+        }
+        return systemReason(error);
     }
     return {};
 }

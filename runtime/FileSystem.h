@@ -12,8 +12,8 @@
 // has that name already. Others may read the file meanwhile, not write it.
 std::FILE* CreateNewFile(const std::string& path);
 
-// Removes the file at path; a folder and a missing file stay as they are.
-// Returns whether a file was removed.
+// Removes the file at path, also a read-only one; a folder and a missing file
+// stay as they are. Returns whether a file was removed.
 bool RemoveFile(const std::string& path) noexcept;
 
 // The reasons of the calls below, as UTF-8 text; empty on success.
@@ -23,7 +23,9 @@ std::string SyncFile(std::FILE* file);
 
 // Gives the file at from the name to, replacing any file of that name in one
 // step, so that the name always stands for one whole file. On Windows the
-// new name is on the disk when this returns.
+// new name is on the disk when this returns, and a read-only file or one
+// that another program holds open is not replaced (the reason says which);
+// a folder is replaced nowhere.
 std::string RenameReplacing(const std::string& from, const std::string& to);
 
 // Writes the entries of the folder that holds path to the disk, where the

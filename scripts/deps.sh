@@ -34,4 +34,4 @@ PACKAGE_PACKAGES=(dpkg-dev lintian man-db debootstrap desktop-file-utils appstre
 # What building the Windows programs on Debian and testing them under Wine
 # needs (scripts/windows.sh, scripts/test-windows.sh).
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix cmake make librsvg2-bin icoutils wine wine64 nsis zip
-    unzip xvfb xdotool imagemagick libgtest-dev)
+    unzip xvfb xdotool imagemagick libgtest-dev libxml2-utils)

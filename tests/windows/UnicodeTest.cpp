@@ -7,6 +7,7 @@
 #include "runtime/Files.h"
 #include "runtime/Text.h"
 #include "window/FormFixture.h"
+#include "windows/WideFiles.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -14,33 +15,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// A UTF-8 name as the system's wide path, without the tests' own helpers
-// (which take names in the ANSI code page).
-fs::path wide(const std::string& utf8) {
-    return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::string readWide(const fs::path& path) {
-    std::FILE* file = _wfopen(path.c_str(), L"rb");
-    if (!file) {
-        return "(missing)";
-    }
-    std::string bytes;
-    char block[4096];
-    for (size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;) {
-        bytes.append(block, n);
-    }
-    std::fclose(file);
-    return bytes;
-}
-
-void writeWide(const fs::path& path, const std::string& bytes) {
-    std::FILE* file = _wfopen(path.c_str(), L"wb");
-    ASSERT_NE(file, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-}
 
 using UnicodeTest = FormTest;
 

@@ -37,7 +37,8 @@ add_executable(windows_tests
   window/FormFixture.cpp window/FormFixture.h
   window/StartActionTest.cpp
   window/WorkersTest.cpp
-  windows/UnicodeTest.cpp
+  windows/ReplaceTest.cpp
+  windows/UnicodeTest.cpp windows/WideFiles.h
 )
 target_link_libraries(windows_tests PRIVATE testsupport dortelcore GTest::gtest_main)
 # One process for all of them: Wine starts slowly.
