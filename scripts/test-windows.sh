@@ -6,7 +6,7 @@
 # usage: test-windows.sh LINUX_PROGRAM
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-linux=$1
+linux=$(realpath "$1")
 build="$root/build-windows"
 if [ "${2:-}" != --in-x ]; then
     "$root/scripts/windows.sh"
