@@ -21,11 +21,7 @@
 
 namespace {
 std::string systemReason(DWORD error) {
-    return SystemText(std::system_category().message(static_cast<int>(error)));
-}
-
-std::string lastErrorReason() {
-    return systemReason(GetLastError());
+    return ErrorReason(std::error_code(static_cast<int>(error), std::system_category()));
 }
 
 // Whether another program has the file open: a handle that shares nothing
@@ -57,38 +53,34 @@ std::FILE* CreateNewFile(const std::string& path) {
     return file;
 }
 
-bool RemoveFile(const std::string& path) noexcept {
+void RemoveFile(const std::string& path) noexcept {
     const std::wstring name = FilePath(path).wstring();
     if (DeleteFileW(name.c_str())) {
-        return true;
+        return;
     }
     // Windows deletes no read-only file, where unlink takes any: a file of
     // that kind left behind must not stand in the way of the next run, so
     // its attribute goes first, and comes back if the file stays. A folder
     // is never touched.
     if (GetLastError() != ERROR_ACCESS_DENIED) {
-        return false;
+        return;
     }
     const DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) ||
         !(attributes & FILE_ATTRIBUTE_READONLY)) {
-        return false;
+        return;
     }
     const DWORD writable = attributes & ~DWORD{FILE_ATTRIBUTE_READONLY};
-    if (!SetFileAttributesW(name.c_str(), writable ? writable : FILE_ATTRIBUTE_NORMAL)) {
-        return false;
+    if (SetFileAttributesW(name.c_str(), writable ? writable : FILE_ATTRIBUTE_NORMAL) &&
+        !DeleteFileW(name.c_str())) {
+        SetFileAttributesW(name.c_str(), attributes);
     }
-    if (DeleteFileW(name.c_str())) {
-        return true;
-    }
-    SetFileAttributesW(name.c_str(), attributes);
-    return false;
 }
 
 std::string SyncFile(std::FILE* file) {
     const intptr_t handle = _get_osfhandle(_fileno(file));
     if (!FlushFileBuffers(reinterpret_cast<HANDLE>(handle))) {
-        return lastErrorReason();
+        return systemReason(GetLastError());
     }
     return {};
 }
@@ -143,8 +135,8 @@ std::FILE* CreateNewFile(const std::string& path) {
     return file;
 }
 
-bool RemoveFile(const std::string& path) noexcept {
-    return ::unlink(path.c_str()) == 0;
+void RemoveFile(const std::string& path) noexcept {
+    ::unlink(path.c_str());
 }
 
 std::string SyncFile(std::FILE* file) {

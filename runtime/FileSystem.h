@@ -13,8 +13,8 @@
 std::FILE* CreateNewFile(const std::string& path);
 
 // Removes the file at path, also a read-only one; a folder and a missing file
-// stay as they are. Returns whether a file was removed.
-bool RemoveFile(const std::string& path) noexcept;
+// stay as they are.
+void RemoveFile(const std::string& path) noexcept;
 
 // The reasons of the calls below, as UTF-8 text; empty on success.
 

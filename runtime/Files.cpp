@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <system_error>
 
 #ifdef _WIN32
 #include <share.h>
@@ -18,16 +17,6 @@ namespace {
 // Small enough to stay in the processor's cache while the system copies it
 // into the file, large enough to need few system calls.
 constexpr size_t outputBufferSize = 1 << 18;
-
-std::string reasonOf(const std::error_code& ec) {
-#ifdef _WIN32
-    // The file system library reports the system's own error codes here.
-    if (ec.category() != std::generic_category()) {
-        return SystemText(ec.message());
-    }
-#endif
-    return SystemReason(ec.value());
-}
 
 // Opens path for reading. Others may read the file meanwhile, but not write
 // it: the input must not change under the run.
@@ -45,7 +34,7 @@ void requireRegularFile(const std::string& path) {
     std::error_code ec;
     const auto status = std::filesystem::status(FilePath(path), ec);
     if (ec) {
-        throw EInOutError("Soubor nelze otevřít", path, reasonOf(ec));
+        throw EInOutError("Soubor nelze otevřít", path, ErrorReason(ec));
     }
     if (std::filesystem::is_directory(status)) {
         throw EInOutError("Soubor nelze otevřít", path, SystemReason(EISDIR));
@@ -116,7 +105,7 @@ int64_t FileSizeOf(const std::string& path) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(FilePath(path), ec);
     if (ec) {
-        throw EInOutError("Nelze zjistit velikost souboru", path, reasonOf(ec));
+        throw EInOutError("Nelze zjistit velikost souboru", path, ErrorReason(ec));
     }
     return static_cast<int64_t>(size);
 }

@@ -222,3 +222,12 @@ std::string SystemReason(int err) {
     // In the user's language.
     return SystemText(std::strerror(err));
 }
+
+std::string ErrorReason(const std::error_code& ec) {
+#ifdef _WIN32
+    if (ec.category() != std::generic_category()) {
+        return SystemText(ec.message());
+    }
+#endif
+    return SystemReason(ec.value());
+}

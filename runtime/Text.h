@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 // Text services of the run time. Strings are byte strings; texts shown to the
 // user are UTF-8.
@@ -40,6 +41,9 @@ std::string SystemText(std::string_view text);
 
 // The system's reason for the error number err, as UTF-8 text.
 std::string SystemReason(int err);
+// The same for an error code: an error number, or on Windows also one of the
+// system's own codes (as the file system library reports them).
+std::string ErrorReason(const std::error_code& ec);
 
 #ifdef _WIN32
 // Between the UTF-8 held inside and the system's wide texts.

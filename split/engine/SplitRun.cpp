@@ -22,9 +22,8 @@ SplitOutcome SplitRun::run() {
         copy();
         finish();
     } catch (const Exception& error) {
-        // The piece being written goes with its temporary file; those made
-        // before it are whole under their names.
-        piece.discard();
+        // The piece being written goes with its temporary file when the run
+        // goes; those made before it are whole under their names.
         throw Exception(std::string(error.what()) + "\nSoubor „" +
                         PathToText(pieceName(path, index)) + "“ nebyl vytvořen.");
     }
