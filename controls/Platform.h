@@ -10,6 +10,10 @@
 // WAYLAND_DISPLAY; QT_QPA_PLATFORM=offscreen asks for none anywhere.
 bool DisplayAvailable();
 
+// The way the program was asked to show its window. Only Windows passes such
+// a request to a starting program; elsewhere the window shows normally.
+FormView::State RequestedWindowState();
+
 // The folder of the running program (bytes).
 std::string ProgramFolder();
 
