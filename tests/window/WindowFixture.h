@@ -1,29 +1,19 @@
 #pragma once
 
-#include "controls/Application.h"
-#include "support/TestSupport.h"
-#include "window/Unit1.h"
+#include "window/FormFixture.h"
 
 #include <QWidget>
-#include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 #include <string>
-#include <vector>
 
-// The program's window on the Qt toolkit (on the offscreen platform), message
-// boxes recorded, the clock fixed. The widgets are found by their controls'
-// names.
-class WindowTest : public ::testing::Test {
+// The program's window on the Qt toolkit (on the offscreen platform). The
+// widgets are found by their controls' names.
+class WindowTest : public FormFixture {
 protected:
-    void SetUp() override { start({}); }
-    void TearDown() override;
-
-    void start(std::vector<std::string> args);
+    Toolkit& toolkit() override;
     // Shows the window as the event loop does and waits until it is active.
     void showAndActivate();
-    std::string path(const std::string& name) const { return dir.file(name); }
     // A GPX file of `waypoints` waypoints, about 150 bytes each.
     std::string writeGpx(const std::string& name, int waypoints) const;
     // Runs `action` once, from the event loop (a pump or a modal box's loop),
@@ -43,8 +33,4 @@ protected:
     template <class T> T* widget(const TControl& control) const {
         return qobject_cast<T*>(widget(control));
     }
-
-    TempDir dir;
-    std::unique_ptr<TApplication> app;
-    TForm1* form = nullptr;
 };
