@@ -40,34 +40,32 @@ template <class T> bool isOpen() {
 // Answers the file dialog the button opens: checks how it was set up, then
 // chooses `file` (empty: cancels).
 void answerDialog(QFileDialog* dialog, const QString& file, bool* checked) {
-    {
-        *checked = true;
-        EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
-        EXPECT_EQ(dialog->fileMode(), QFileDialog::AnyFile);
-        EXPECT_EQ(dialog->defaultSuffix(), "gpx");
-        EXPECT_TRUE(dialog->isSizeGripEnabled());
-        EXPECT_EQ(QDir(dialog->directory()).canonicalPath(),
-                  QDir(QCoreApplication::applicationDirPath()).canonicalPath());
-        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-        ASSERT_TRUE(name);
-        EXPECT_EQ(name->text(), "*.gpx");
-        EXPECT_FALSE(dialog->findChild<QWidget*>("fileTypeCombo")->isVisible());
-        // Centred across the window's screen, its top a third of the way down.
-        const QRect area = dialog->parentWidget()->screen()->availableGeometry();
-        EXPECT_NEAR(dialog->x() - area.x(), (area.width() - dialog->width()) / 2, 3);
-        EXPECT_NEAR(dialog->y() - area.y(), (area.height() - dialog->height()) / 3, 3);
-        // It lists GPX files; another pattern typed as the name lists others.
-        EXPECT_EQ(dialog->nameFilters(), QStringList{"*.gpx"});
-        name->setText("*.t?t");
+    *checked = true;
+    EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::AnyFile);
+    EXPECT_EQ(dialog->defaultSuffix(), "gpx");
+    EXPECT_TRUE(dialog->isSizeGripEnabled());
+    EXPECT_EQ(QDir(dialog->directory()).canonicalPath(),
+              QDir(QCoreApplication::applicationDirPath()).canonicalPath());
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text(), "*.gpx");
+    EXPECT_FALSE(dialog->findChild<QWidget*>("fileTypeCombo")->isVisible());
+    // Centred across the window's screen, its top a third of the way down.
+    const QRect area = dialog->parentWidget()->screen()->availableGeometry();
+    EXPECT_NEAR(dialog->x() - area.x(), (area.width() - dialog->width()) / 2, 3);
+    EXPECT_NEAR(dialog->y() - area.y(), (area.height() - dialog->height()) / 3, 3);
+    // It lists GPX files; another pattern typed as the name lists others.
+    EXPECT_EQ(dialog->nameFilters(), QStringList{"*.gpx"});
+    name->setText("*.t?t");
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_TRUE(dialog->isVisible()) << "a pattern chooses no file";
+    EXPECT_EQ(dialog->nameFilters(), QStringList{"*.t?t"});
+    if (file.isEmpty()) {
+        dialog->reject();
+    } else {
+        name->setText(file);
         QTest::keyClick(name, Qt::Key_Return);
-        EXPECT_TRUE(dialog->isVisible()) << "a pattern chooses no file";
-        EXPECT_EQ(dialog->nameFilters(), QStringList{"*.t?t"});
-        if (file.isEmpty()) {
-            dialog->reject();
-        } else {
-            name->setText(file);
-            QTest::keyClick(name, Qt::Key_Return);
-        }
     }
 }
 
