@@ -88,9 +88,7 @@ class ChooseFileTest : public WindowTest, public ::testing::WithParamInterface<C
 TEST_P(ChooseFileTest, ButtonSplitsTheChosenFileAndTheWindowStays) {
     const Choice& c = GetParam();
     const std::string input = writeGpx(*c.name ? c.name : "caches.gpx", 60);
-    showAndActivate();
-    form->Timer1Timer();
-    form->Edit1.setText("2");
+    showAndStart("2");
     const size_t linesBefore = form->Memo1.Lines().size();
     bool checked = false;
     const QString answer = *c.name ? QString::fromStdString(input) : QString();
@@ -117,9 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Choices, ChooseFileTest,
 TEST_F(WindowTest, FilesCanBeSplitOneAfterAnother) {
     const std::string first = writeGpx("one.gpx", 30);
     const std::string second = writeGpx("two.gpx", 30);
-    showAndActivate();
-    form->Timer1Timer();
-    form->Edit1.setText("2");
+    showAndStart("2");
     for (const std::string& file : {first, second}) {
         SCOPED_TRACE(file);
         TOpenDialog::setNextFileName(file);
@@ -134,10 +130,7 @@ TEST_F(WindowTest, FilesCanBeSplitOneAfterAnother) {
 TEST_F(WindowTest, SecondRunIsRefusedWhileOneIsInProgress) {
     const std::string first = writeGpx("first.gpx", 200);
     const std::string second = writeGpx("second.gpx", 20);
-    showAndActivate();
-    form->Timer1Timer();
-    form->Edit1.setText("4");
-    app->setPumpInterval(std::chrono::milliseconds(0));
+    showAndStart("4");
     TOpenDialog::setNextFileName(first);
     bool clickedDuringRun = false;
     duringRun([&] {
@@ -173,7 +166,6 @@ TEST_P(CloseDuringRunTest, RunFinishesAndThenTheProgramEnds) {
         start({input, "4"});
     }
     showAndActivate();
-    app->setPumpInterval(std::chrono::milliseconds(0));
     bool closedDuringRun = false;
     duringRun([&] {
         EXPECT_FALSE(window()->close()) << "the window stays up";
@@ -181,10 +173,8 @@ TEST_P(CloseDuringRunTest, RunFinishesAndThenTheProgramEnds) {
         EXPECT_FALSE(app->terminated());
         closedDuringRun = true;
     });
-    if (GetParam().commandLine) {
-        form->Timer1Timer();
-    } else {
-        form->Timer1Timer();
+    form->Timer1Timer();
+    if (!GetParam().commandLine) {
         form->Edit1.setText("4");
         TOpenDialog::setNextFileName(input);
         QTest::mouseClick(widget(form->BitBtn1), Qt::LeftButton);

@@ -16,6 +16,12 @@ void WindowTest::showAndActivate() {
     ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
 }
 
+void WindowTest::showAndStart(const std::string& size) {
+    showAndActivate();
+    form->Timer1Timer();
+    form->Edit1.setText(size);
+}
+
 QWidget* WindowTest::windowOf(const TForm& form) {
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (top->objectName().toStdString() == form.Name()) {

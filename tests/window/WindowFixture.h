@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -14,13 +15,18 @@ protected:
     Toolkit& toolkit() override;
     // Shows the window as the event loop does and waits until it is active.
     void showAndActivate();
+    // Shows the window, runs the start action (which asks for a file when
+    // the program was started without one) and puts `size` in the size field.
+    void showAndStart(const std::string& size);
     // A GPX file of `waypoints` waypoints, about 150 bytes each.
     std::string writeGpx(const std::string& name, int waypoints) const;
     // Runs `action` once, from the event loop (a pump or a modal box's loop),
     // as soon as `ready` holds.
     void when(std::function<bool()> ready, std::function<void()> action);
-    // Runs `action` from within the pump of the next run.
+    // Runs `action` from within the pump of the next run; every pump of the
+    // run pumps, however short the run.
     void duringRun(std::function<void()> action) {
+        app->setPumpInterval(std::chrono::milliseconds(0));
         when([this] { return form->busy(); }, std::move(action));
     }
     // The form's design length in pixels.
