@@ -4,7 +4,8 @@
 
 #include <string>
 
-// What the program asks of the system before it has an application object.
+// What the program asks of the system itself rather than of a toolkit, some
+// of it before there is an application object.
 
 // Whether a window can be shown: on Linux a display is named in DISPLAY or
 // WAYLAND_DISPLAY; QT_QPA_PLATFORM=offscreen asks for none anywhere.
