@@ -64,17 +64,17 @@ void TControl::setEnabled(bool enabled) {
 }
 
 TLabel::TLabel(TForm* owner, std::string name, const std::string& caption)
-    : TControl(owner, std::move(name)), caption_(caption),
-      label_(attach(formView().createLabel(Name(), caption))) {}
+    : TControl(owner, std::move(name)), caption_(caption) {
+    attach(formView().createLabel(Name(), caption));
+}
 
 TEdit::TEdit(TForm* owner, std::string name)
     : TControl(owner, std::move(name)), edit_(attach(formView().createEdit(Name()))) {
     edit_->onEdited([this](const std::string& text) { text_ = text; });
 }
 
-TUpDown::TUpDown(TForm* owner, std::string name)
-    : TControl(owner, std::move(name)),
-      upDown_(attach(formView().createUpDown(Name(), [this](int direction) { step(direction); }))) {
+TUpDown::TUpDown(TForm* owner, std::string name) : TControl(owner, std::move(name)) {
+    attach(formView().createUpDown(Name(), [this](int direction) { step(direction); }));
 }
 
 void TUpDown::setAssociate(TEdit* edit) {

@@ -79,7 +79,6 @@ public:
 
 private:
     std::string caption_;
-    LabelView* label_;
 };
 
 // One-line edit field. Its text is whatever the user has typed.
@@ -121,7 +120,6 @@ private:
     int max_ = 100;
     int increment_ = 1;
     int position_ = 0;
-    UpDownView* upDown_;
 };
 
 // The log: an append-only list of lines.

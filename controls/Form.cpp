@@ -2,39 +2,9 @@
 
 #include "controls/Application.h"
 #include "controls/Controls.h"
+#include "controls/Platform.h"
 
 #include <algorithm>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
-namespace {
-
-// The way the program was asked to show its window. Only Windows passes such
-// a request to a starting program; elsewhere the window shows normally.
-TForm::WindowState startRequest() {
-#ifdef _WIN32
-    STARTUPINFOW info{};
-    info.cb = sizeof info;
-    GetStartupInfoW(&info);
-    if (info.dwFlags & STARTF_USESHOWWINDOW) {
-        switch (info.wShowWindow) {
-        case SW_SHOWMAXIMIZED:
-            return TForm::WindowState::Maximized;
-        case SW_SHOWMINIMIZED:
-        case SW_MINIMIZE:
-        case SW_SHOWMINNOACTIVE:
-            return TForm::WindowState::Minimized;
-        default:
-            break;
-        }
-    }
-#endif
-    return TForm::WindowState::Normal;
-}
-
-} // namespace
 
 TForm::TForm(std::string name)
     : name_(std::move(name)),
@@ -50,7 +20,7 @@ TForm::TForm(std::string name)
                              Application->call([this, path] { FormDropFile(path); });
                          },
                  })),
-      windowState_(startRequest()) {}
+      windowState_(RequestedWindowState()) {}
 
 TForm::~TForm() = default;
 

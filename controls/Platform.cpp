@@ -28,6 +28,27 @@ bool DisplayAvailable() {
 #endif
 }
 
+FormView::State RequestedWindowState() {
+#ifdef _WIN32
+    STARTUPINFOW info{};
+    info.cb = sizeof info;
+    GetStartupInfoW(&info);
+    if (info.dwFlags & STARTF_USESHOWWINDOW) {
+        switch (info.wShowWindow) {
+        case SW_SHOWMAXIMIZED:
+            return FormView::State::Maximized;
+        case SW_SHOWMINIMIZED:
+        case SW_MINIMIZE:
+        case SW_SHOWMINNOACTIVE:
+            return FormView::State::Minimized;
+        default:
+            break;
+        }
+    }
+#endif
+    return FormView::State::Normal;
+}
+
 std::string ProgramFolder() {
 #ifdef _WIN32
     std::wstring name(MAX_PATH, L'\0');

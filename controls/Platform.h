@@ -4,11 +4,16 @@
 
 #include <string>
 
-// What the program asks of the system before it has an application object.
+// What the program asks of the system itself rather than of a toolkit, some
+// of it before there is an application object.
 
 // Whether a window can be shown: on Linux a display is named in DISPLAY or
 // WAYLAND_DISPLAY; QT_QPA_PLATFORM=offscreen asks for none anywhere.
 bool DisplayAvailable();
+
+// The way the program was asked to show its window. Only Windows passes such
+// a request to a starting program; elsewhere the window shows normally.
+FormView::State RequestedWindowState();
 
 // The folder of the running program (bytes).
 std::string ProgramFolder();

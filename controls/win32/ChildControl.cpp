@@ -16,12 +16,10 @@ void ChildControl::fontChanged() {
 }
 
 void ChildControl::place(int left, int top, int width, int height) {
-    dockedHeight_ = 0;
     MoveWindow(hwnd_, left, top, width, height, TRUE);
 }
 
 void ChildControl::dock(int height) {
-    dockedHeight_ = height;
     MoveWindow(hwnd_, 0, form_.clientHeight() - height, form_.clientWidth(), height, TRUE);
 }
 

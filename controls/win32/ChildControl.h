@@ -36,7 +36,6 @@ public:
 protected:
     FormWindow& form_;
     HWND hwnd_;
-    int dockedHeight_ = 0;
 };
 
 // The ControlView of a kind of view, on a ChildControl.

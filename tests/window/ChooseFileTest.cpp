@@ -40,34 +40,32 @@ template <class T> bool isOpen() {
 // Answers the file dialog the button opens: checks how it was set up, then
 // chooses `file` (empty: cancels).
 void answerDialog(QFileDialog* dialog, const QString& file, bool* checked) {
-    {
-        *checked = true;
-        EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
-        EXPECT_EQ(dialog->fileMode(), QFileDialog::AnyFile);
-        EXPECT_EQ(dialog->defaultSuffix(), "gpx");
-        EXPECT_TRUE(dialog->isSizeGripEnabled());
-        EXPECT_EQ(QDir(dialog->directory()).canonicalPath(),
-                  QDir(QCoreApplication::applicationDirPath()).canonicalPath());
-        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-        ASSERT_TRUE(name);
-        EXPECT_EQ(name->text(), "*.gpx");
-        EXPECT_FALSE(dialog->findChild<QWidget*>("fileTypeCombo")->isVisible());
-        // Centred across the window's screen, its top a third of the way down.
-        const QRect area = dialog->parentWidget()->screen()->availableGeometry();
-        EXPECT_NEAR(dialog->x() - area.x(), (area.width() - dialog->width()) / 2, 3);
-        EXPECT_NEAR(dialog->y() - area.y(), (area.height() - dialog->height()) / 3, 3);
-        // It lists GPX files; another pattern typed as the name lists others.
-        EXPECT_EQ(dialog->nameFilters(), QStringList{"*.gpx"});
-        name->setText("*.t?t");
+    *checked = true;
+    EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::AnyFile);
+    EXPECT_EQ(dialog->defaultSuffix(), "gpx");
+    EXPECT_TRUE(dialog->isSizeGripEnabled());
+    EXPECT_EQ(QDir(dialog->directory()).canonicalPath(),
+              QDir(QCoreApplication::applicationDirPath()).canonicalPath());
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text(), "*.gpx");
+    EXPECT_FALSE(dialog->findChild<QWidget*>("fileTypeCombo")->isVisible());
+    // Centred across the window's screen, its top a third of the way down.
+    const QRect area = dialog->parentWidget()->screen()->availableGeometry();
+    EXPECT_NEAR(dialog->x() - area.x(), (area.width() - dialog->width()) / 2, 3);
+    EXPECT_NEAR(dialog->y() - area.y(), (area.height() - dialog->height()) / 3, 3);
+    // It lists GPX files; another pattern typed as the name lists others.
+    EXPECT_EQ(dialog->nameFilters(), QStringList{"*.gpx"});
+    name->setText("*.t?t");
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_TRUE(dialog->isVisible()) << "a pattern chooses no file";
+    EXPECT_EQ(dialog->nameFilters(), QStringList{"*.t?t"});
+    if (file.isEmpty()) {
+        dialog->reject();
+    } else {
+        name->setText(file);
         QTest::keyClick(name, Qt::Key_Return);
-        EXPECT_TRUE(dialog->isVisible()) << "a pattern chooses no file";
-        EXPECT_EQ(dialog->nameFilters(), QStringList{"*.t?t"});
-        if (file.isEmpty()) {
-            dialog->reject();
-        } else {
-            name->setText(file);
-            QTest::keyClick(name, Qt::Key_Return);
-        }
     }
 }
 
@@ -90,9 +88,7 @@ class ChooseFileTest : public WindowTest, public ::testing::WithParamInterface<C
 TEST_P(ChooseFileTest, ButtonSplitsTheChosenFileAndTheWindowStays) {
     const Choice& c = GetParam();
     const std::string input = writeGpx(*c.name ? c.name : "caches.gpx", 60);
-    showAndActivate();
-    form->Timer1Timer();
-    form->Edit1.setText("2");
+    showAndStart("2");
     const size_t linesBefore = form->Memo1.Lines().size();
     bool checked = false;
     const QString answer = *c.name ? QString::fromStdString(input) : QString();
@@ -119,9 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Choices, ChooseFileTest,
 TEST_F(WindowTest, FilesCanBeSplitOneAfterAnother) {
     const std::string first = writeGpx("one.gpx", 30);
     const std::string second = writeGpx("two.gpx", 30);
-    showAndActivate();
-    form->Timer1Timer();
-    form->Edit1.setText("2");
+    showAndStart("2");
     for (const std::string& file : {first, second}) {
         SCOPED_TRACE(file);
         TOpenDialog::setNextFileName(file);
@@ -136,10 +130,7 @@ TEST_F(WindowTest, FilesCanBeSplitOneAfterAnother) {
 TEST_F(WindowTest, SecondRunIsRefusedWhileOneIsInProgress) {
     const std::string first = writeGpx("first.gpx", 200);
     const std::string second = writeGpx("second.gpx", 20);
-    showAndActivate();
-    form->Timer1Timer();
-    form->Edit1.setText("4");
-    app->setPumpInterval(std::chrono::milliseconds(0));
+    showAndStart("4");
     TOpenDialog::setNextFileName(first);
     bool clickedDuringRun = false;
     duringRun([&] {
@@ -175,7 +166,6 @@ TEST_P(CloseDuringRunTest, RunFinishesAndThenTheProgramEnds) {
         start({input, "4"});
     }
     showAndActivate();
-    app->setPumpInterval(std::chrono::milliseconds(0));
     bool closedDuringRun = false;
     duringRun([&] {
         EXPECT_FALSE(window()->close()) << "the window stays up";
@@ -183,10 +173,8 @@ TEST_P(CloseDuringRunTest, RunFinishesAndThenTheProgramEnds) {
         EXPECT_FALSE(app->terminated());
         closedDuringRun = true;
     });
-    if (GetParam().commandLine) {
-        form->Timer1Timer();
-    } else {
-        form->Timer1Timer();
+    form->Timer1Timer();
+    if (!GetParam().commandLine) {
         form->Edit1.setText("4");
         TOpenDialog::setNextFileName(input);
         QTest::mouseClick(widget(form->BitBtn1), Qt::LeftButton);

@@ -39,9 +39,7 @@ using DropFileTest = WindowTest;
 TEST_F(DropFileTest, DroppedFileIsSplitAndTheWindowStays) {
     const std::string input = writeGpx("dropped.txt", 40);
     start({path("started.txt")});
-    showAndActivate();
-    form->Timer1Timer(); // the extension message, recorded
-    form->Edit1.setText("2");
+    showAndStart("2"); // the extension message, recorded
     ASSERT_FALSE(form->BitBtn1.Visible());
     ASSERT_TRUE(dropOn(widget(form->Memo1), {fileUrl(input)}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->Memo1.Lines().back() == "Hotovo ..."; }));
@@ -69,10 +67,7 @@ TEST_F(DropFileTest, AnythingButOneLocalFileIsRefused) {
 TEST_F(DropFileTest, DropDuringARunIsRefused) {
     const std::string first = writeGpx("first.gpx", 200);
     const std::string second = writeGpx("second.gpx", 20);
-    showAndActivate();
-    form->Timer1Timer();
-    form->Edit1.setText("4");
-    app->setPumpInterval(std::chrono::milliseconds(0));
+    showAndStart("4");
     bool refused = false;
     duringRun([&] { refused = !dropOn(window(), {fileUrl(second)}); });
     ASSERT_TRUE(dropOn(window(), {fileUrl(first)}));

@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-// The program's form as in a window that nobody sees: the console toolkit
-// writing nowhere, but taken for one that shows windows, so that the form
-// behaves as it does on the screen. Message boxes are recorded and the clock
-// fixed at fixedStamp. The temporary folder is removed afterwards.
-class FormTest : public ::testing::Test {
+// The program's application and form on the toolkit a derived fixture gives:
+// message boxes are recorded and the clock fixed at fixedStamp. The temporary
+// folder is removed afterwards.
+class FormFixture : public ::testing::Test {
 protected:
     void SetUp() override { start({}); }
     void TearDown() override;
 
+    virtual Toolkit& toolkit() = 0;
     // Starts afresh with these command-line arguments.
     void start(std::vector<std::string> args);
     std::string path(const std::string& name) const { return dir.file(name); }
@@ -29,12 +29,21 @@ protected:
     std::string errorText() const;
 
     TempDir dir;
+    std::unique_ptr<TApplication> app;
+    TForm1* form = nullptr;
+    size_t greetingLines = 0;
+};
+
+// The form as in a window that nobody sees: the console toolkit writing
+// nowhere, but taken for one that shows windows, so that the form behaves as
+// it does on the screen.
+class FormTest : public FormFixture {
+protected:
+    Toolkit& toolkit() override { return unseen; }
+
     class UnseenWindows : public ConsoleToolkit {
     public:
         UnseenWindows() : ConsoleToolkit(nullptr, nullptr) {}
         bool showsWindows() const override { return true; }
     } unseen;
-    std::unique_ptr<TApplication> app;
-    TForm1* form = nullptr;
-    size_t greetingLines = 0;
 };

@@ -1,30 +1,25 @@
 #include "window/WindowFixture.h"
 
-#include "controls/Dialogs.h"
 #include "controls/qt/QtToolkit.h"
 
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
 
-void WindowTest::start(std::vector<std::string> args) {
-    app.reset();
-    Dialogs::startRecording();
-    app = std::make_unique<TApplication>(*qtToolkit(), std::move(args));
-    app->Title = "Dortel GPX";
-    app->CreateForm(form);
-    form->Now = fixedClock;
-}
-
-void WindowTest::TearDown() {
-    app.reset();
-    Dialogs::stopRecording();
+Toolkit& WindowTest::toolkit() {
+    return *qtToolkit();
 }
 
 void WindowTest::showAndActivate() {
     form->Show();
     window()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
+}
+
+void WindowTest::showAndStart(const std::string& size) {
+    showAndActivate();
+    form->Timer1Timer();
+    form->Edit1.setText(size);
 }
 
 QWidget* WindowTest::windowOf(const TForm& form) {

@@ -1,36 +1,32 @@
 #pragma once
 
-#include "controls/Application.h"
-#include "support/TestSupport.h"
-#include "window/Unit1.h"
+#include "window/FormFixture.h"
 
 #include <QWidget>
-#include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
-#include <memory>
 #include <string>
-#include <vector>
 
-// The program's window on the Qt toolkit (on the offscreen platform), message
-// boxes recorded, the clock fixed. The widgets are found by their controls'
-// names.
-class WindowTest : public ::testing::Test {
+// The program's window on the Qt toolkit (on the offscreen platform). The
+// widgets are found by their controls' names.
+class WindowTest : public FormFixture {
 protected:
-    void SetUp() override { start({}); }
-    void TearDown() override;
-
-    void start(std::vector<std::string> args);
+    Toolkit& toolkit() override;
     // Shows the window as the event loop does and waits until it is active.
     void showAndActivate();
-    std::string path(const std::string& name) const { return dir.file(name); }
+    // Shows the window, runs the start action (which asks for a file when
+    // the program was started without one) and puts `size` in the size field.
+    void showAndStart(const std::string& size);
     // A GPX file of `waypoints` waypoints, about 150 bytes each.
     std::string writeGpx(const std::string& name, int waypoints) const;
     // Runs `action` once, from the event loop (a pump or a modal box's loop),
     // as soon as `ready` holds.
     void when(std::function<bool()> ready, std::function<void()> action);
-    // Runs `action` from within the pump of the next run.
+    // Runs `action` from within the pump of the next run; every pump of the
+    // run pumps, however short the run.
     void duringRun(std::function<void()> action) {
+        app->setPumpInterval(std::chrono::milliseconds(0));
         when([this] { return form->busy(); }, std::move(action));
     }
     // The form's design length in pixels.
@@ -43,8 +39,4 @@ protected:
     template <class T> T* widget(const TControl& control) const {
         return qobject_cast<T*>(widget(control));
     }
-
-    TempDir dir;
-    std::unique_ptr<TApplication> app;
-    TForm1* form = nullptr;
 };
