@@ -13,27 +13,15 @@
 #  5. at 144 dots per inch the window is scaled with its font.
 # usage: window.sh DORTELGPX_EXE   (in Xvfb, Wine set up: see wine-session.sh)
 set -eu
+. "$(dirname "$0")/../shell-support.sh"
 
 program=$1
-[ -n "${DISPLAY:-}" ] || {
-    echo "FAIL: no X display: run it in Xvfb with the Wine session started there" >&2
-    exit 1
-}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+[ -n "${DISPLAY:-}" ] || fail "no X display: run it in Xvfb with the Wine session started there"
+make_work
 
-# About 50 kB of waypoints: pieces of 10 KiB.
-awk 'BEGIN {
-    printf "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<gpx version=\"1.1\" creator=\"e2e\">\r\n"
-    printf "<metadata><time>2020-01-01T00:00:00Z</time></metadata>\r\n"
-    for (i = 0; i < 500; i++)
-        printf "<wpt lat=\"50.%d\" lon=\"14.%d\">\r\n  <name>WPT%d</name>\r\n</wpt>\r\n", i, i, i
-    printf "</gpx>\r\n"
-}' >"$work/a.gpx"
+# About 32 kB of waypoints: pieces of 10 KiB.
+gpx_file "$work/a.gpx" 500 '  <name>WPT%d</name>\r\n' \
+    '<metadata><time>2020-01-01T00:00:00Z</time></metadata>\r\n'
 cp "$work/a.gpx" "$work/b.gpx"
 cp "$work/a.gpx" "$work/c.gpx"
 
@@ -51,16 +39,6 @@ window() {
     done
     echo "$found"
 }
-# Waits up to $2 tenths of a second for the process $1 to end; its status.
-finish() {
-    tries=0
-    while kill -0 "$1" 2>/dev/null; do
-        tries=$((tries + 1))
-        [ "$tries" -le "$2" ] || return 1
-        sleep 0.1
-    done
-    wait "$1"
-}
 # Keys go to the focused window through XTEST: Wine ignores keys sent to a
 # window as X events.
 keys() {
@@ -71,15 +49,6 @@ keys() {
 # Closes the window as Alt+F4 does.
 close() {
     keys "$1" key alt+F4
-}
-pixel() {
-    convert "$1" -format "%[pixel:p{$2,$3}]" info:
-}
-green() {
-    case "$1" in
-    "srgb(192,220,192)" | "rgb(192,220,192)") return 0 ;;
-    *) return 1 ;;
-    esac
 }
 
 # The window's program has no console of its own, but --version and --help
