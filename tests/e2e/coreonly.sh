@@ -4,13 +4,9 @@
 # program that cannot load its widgets module says so and exits with 1.
 # usage: coreonly.sh PROGRAM
 set -eu
+. "$(dirname "$0")/../shell-support.sh"
 program=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+make_work
 
 needed=$(readelf -d "$program" | awk '/NEEDED/ { print $NF }')
 echo "$needed" | grep -q 'libc\.so' || fail "readelf shows no libc among: $needed"
@@ -27,12 +23,7 @@ no_qt_loaded() {
 }
 
 # About 5 kB of waypoints: pieces of 1 kB.
-awk 'BEGIN {
-    printf "<?xml version=\"1.0\"?>\r\n<gpx version=\"1.1\" creator=\"test\">\r\n"
-    for (i = 0; i < 100; i++)
-        printf "<wpt lat=\"50.%d\" lon=\"14.%d\">\r\n</wpt>\r\n", i, i
-    printf "</gpx>\r\n"
-}' >"$work/a.gpx"
+gpx_file "$work/a.gpx" 100
 env -u DISPLAY -u WAYLAND_DISPLAY LD_DEBUG=libs "$program" "$work/a.gpx" 1 >"$work/out.txt" \
     2>"$work/libs.txt" || fail "console split: $(cat "$work/out.txt")"
 [ -f "$work/a000.gpx" ] && [ -f "$work/a001.gpx" ] || fail "no pieces written"

@@ -4,27 +4,17 @@
 # "Open". The real program in a real X server (Xvfb).
 # usage: czech_dialog.sh PROGRAM
 set -eu
+. "$(dirname "$0")/../shell-support.sh"
 
 if [ "${1:-}" != --inside ]; then
-    program=$1
     # The locale is made by the test set-up (scripts/test.sh).
-    if ! locale -a | grep -qix 'cs_CZ.utf8'; then
-        echo "FAIL: no cs_CZ.UTF-8 locale (localedef -i cs_CZ -f UTF-8 cs_CZ.UTF-8)" >&2
-        exit 1
-    fi
-    work=$(mktemp -d)
-    trap 'rm -rf "$work"' EXIT
-    status=0
-    xvfb-run -a -s "-screen 0 1024x768x24" sh "$0" --inside "$program" "$work" || status=$?
-    exit "$status"
+    locale -a | grep -qix 'cs_CZ.utf8' ||
+        fail "no cs_CZ.UTF-8 locale (localedef -i cs_CZ -f UTF-8 cs_CZ.UTF-8)"
+    rerun_in_xvfb "$1"
 fi
 
 program=$2
 work=$3
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 
 # The names of the top-level windows now.
 windows() {
@@ -36,12 +26,7 @@ windows() {
 dialog_title() {
     LANG=$1 LC_ALL=$1 LANGUAGE= "$program" >"$work/out.txt" 2>&1 &
     pid=$!
-    tries=0
-    until windows | grep -qx 'Dortel GPX souborů'; do
-        tries=$((tries + 1))
-        [ "$tries" -le 100 ] || fail "$1: no window within 10 s"
-        sleep 0.1
-    done
+    x_window 'Dortel GPX souborů' 100 "$pid" >/dev/null || fail "$1: no window within 10 s"
     # The start action shows the button 1100 ms after the window.
     sleep 2
     xdotool key alt+v

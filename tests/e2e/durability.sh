@@ -5,22 +5,12 @@
 # piece is begun and before the run says "Hotovo".
 # usage: durability.sh PROGRAM
 set -eu
+. "$(dirname "$0")/../shell-support.sh"
 program=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+make_work
 
 # About 35 kB of waypoints: pieces of 4 kB.
-awk 'BEGIN {
-    printf "<?xml version=\"1.0\"?>\r\n<gpx version=\"1.1\" creator=\"test\">\r\n"
-    printf "<time>2020-01-01T00:00:00Z</time>\r\n"
-    for (i = 0; i < 600; i++)
-        printf "<wpt lat=\"50.%d\" lon=\"14.%d\">\r\n<name>W%d</name>\r\n</wpt>\r\n", i, i, i
-    printf "</gpx>\r\n"
-}' >"$work/in.gpx"
+gpx_file "$work/in.gpx" 600 '<name>W%d</name>\r\n' '<time>2020-01-01T00:00:00Z</time>\r\n'
 cd "$work"
 # LeakSanitizer cannot work under strace (in the sanitizers' build).
 env -u DISPLAY -u WAYLAND_DISPLAY ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -s 4096 -o trace -e trace=openat,write,fsync,close,rename \

@@ -6,14 +6,10 @@
 # everything the install copies.
 # usage: install.sh BUILD_DIR
 set -eu
+. "$(dirname "$0")/../shell-support.sh"
 build=$1
 source=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+make_work
 
 # The checks on one installed prefix. Manual pages only from a build that
 # found scdoc.
@@ -28,12 +24,7 @@ check_prefix() {
     # itself.
     module=$(find "$prefix/lib"* -path '*/dortelgpx/libdortelwidgets.so')
     [ -n "$module" ] || fail "widgets module not installed"
-    awk 'BEGIN {
-        printf "<?xml version=\"1.0\"?>\r\n<gpx version=\"1.1\" creator=\"test\">\r\n"
-        for (i = 0; i < 100; i++)
-            printf "<wpt lat=\"50.%d\" lon=\"14.%d\">\r\n</wpt>\r\n", i, i
-        printf "</gpx>\r\n"
-    }' >"$prefix/a.gpx"
+    gpx_file "$prefix/a.gpx" 100
     xvfb-run -a "$prefix/bin/dortelgpx" "$prefix/a.gpx" 1 >"$prefix/out.txt" 2>&1 ||
         fail "window run: $(cat "$prefix/out.txt")"
     [ -f "$prefix/a001.gpx" ] || fail "the window run wrote no pieces"

@@ -18,11 +18,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 . "$root/scripts/deps.sh"
+. "$root/tests/shell-support.sh"
 started=$(date +%s)
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 [ "$(id -u)" -eq 0 ] || fail "run as root: debootstrap and chroot need it"
 need_packages "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
 
@@ -171,12 +168,7 @@ in_root dpkg-query -W -f='${Status}' qt6-translations-l10n | grep -q 'ok install
 # Splits in the root: the pieces hold every waypoint once, each begins with
 # the header, each but the last is closed with an empty line and </gpx>.
 make_gpx() {
-    awk 'BEGIN {
-        printf "<?xml version=\"1.0\"?>\r\n<gpx version=\"1.1\" creator=\"test\">\r\n"
-        for (i = 0; i < 100; i++)
-            printf "<wpt lat=\"50.%d\" lon=\"14.%d\">\r\n  <name>WPT%d</name>\r\n</wpt>\r\n", i, i, i
-        printf "</gpx>\r\n"
-    }' >"$1"
+    gpx_file "$1" 100 '  <name>WPT%d</name>\r\n'
 }
 check_pieces() {
     local name=$1 pieces count

@@ -5,45 +5,26 @@
 # checked for its size and its money-green background.
 # usage: window.sh PROGRAM
 set -eu
+. "$(dirname "$0")/../shell-support.sh"
 
-if [ "${1:-}" != --inside ]; then
-    program=$1
-    work=$(mktemp -d)
-    trap 'rm -rf "$work"' EXIT
-    status=0
-    xvfb-run -a -s "-screen 0 1024x768x24" sh "$0" --inside "$program" "$work" || status=$?
-    exit "$status"
-fi
+[ "${1:-}" = --inside ] || rerun_in_xvfb "$1"
 
 program=$2
 work=$3
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 
-# About 1.8 MB of waypoints, CR LF line ends: several pieces of 500 KiB.
-awk 'BEGIN {
-    printf "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<gpx version=\"1.1\" creator=\"e2e\">\r\n"
-    printf "<metadata><time>2020-01-01T00:00:00Z</time></metadata>\r\n"
-    for (i = 0; i < 16000; i++)
-        printf "<wpt lat=\"50.%d\" lon=\"14.%d\">\r\n  <name>WPT%d</name>\r\n  <desc>a waypoint of the end-to-end test</desc>\r\n</wpt>\r\n", i, i, i
-    printf "</gpx>\r\n"
-}' >"$work/caches.gpx"
+# About 1.8 MB of waypoints: several pieces of 500 KiB.
+gpx_file "$work/caches.gpx" 16000 \
+    '  <name>WPT%d</name>\r\n  <desc>a waypoint of the end-to-end test</desc>\r\n' \
+    '<metadata><time>2020-01-01T00:00:00Z</time></metadata>\r\n'
 
 "$program" "$work/caches.gpx" 500 >"$work/out.txt" 2>&1 &
 pid=$!
 
 # The window, by its caption.
-id=
-tries=0
-while [ -z "$id" ]; do
-    tries=$((tries + 1))
-    [ "$tries" -le 100 ] || fail "no window within 10 s"
+id=$(x_window "Dortel GPX souborů" 100 "$pid") || {
     kill -0 "$pid" 2>/dev/null || { cat "$work/out.txt" >&2; fail "the program ended before its window showed"; }
-    id=$(xwininfo -root -tree | awk '/"Dortel GPX souborů"/ { print $1; exit }')
-    [ -n "$id" ] || sleep 0.1
-done
+    fail "no window within 10 s"
+}
 geometry=$(xwininfo -id "$id" | awk '
     /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
     /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }')
@@ -51,35 +32,24 @@ set -- $geometry
 x=$1 y=$2 w=$3 h=$4
 echo "window $id at $x,$y size ${w}x$h"
 
-pixel() {
-    convert "$work/screen.png" -format "%[pixel:p{$1,$2}]" info:
-}
-green() {
-    case "$1" in
-    "srgb(192,220,192)" | "rgb(192,220,192)") return 0 ;;
-    *) return 1 ;;
-    esac
-}
 # The screenshot, once the window has been painted: it is shown before its
 # first paint, which a busy machine may put off for a while.
 tries=0
 while :; do
     import -window root "$work/screen.png"
-    green "$(pixel $((x + 5)) $((y + 5)))" && break
+    green "$(pixel "$work/screen.png" $((x + 5)) $((y + 5)))" && break
     tries=$((tries + 1))
     [ "$tries" -le 20 ] && kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
 done
 
 # The program ends by itself once the file is split.
-tries=0
-while kill -0 "$pid" 2>/dev/null; do
-    tries=$((tries + 1))
-    [ "$tries" -le 1200 ] || { kill "$pid"; fail "the program did not end within 120 s"; }
-    sleep 0.1
-done
 status=0
-wait "$pid" || status=$?
+finish "$pid" 1200 || status=$?
+if kill -0 "$pid" 2>/dev/null; then
+    kill "$pid"
+    fail "the program did not end within 120 s"
+fi
 [ "$status" -eq 0 ] || { cat "$work/out.txt" >&2; fail "exit status $status"; }
 
 # The pieces: at least three, each complete, together the input's waypoints.
@@ -106,7 +76,7 @@ centre_y=$(((768 - h) / 2))
 for point in "$((x + 5)) $((y + 5))" "$((x + w * 100 / 692)) $((y + h * 15 / 227))" \
     "$((x + w * 600 / 692)) $((y + h * 15 / 227))"; do
     set -- $point
-    colour=$(pixel "$1" "$2")
+    colour=$(pixel "$work/screen.png" "$1" "$2")
     green "$colour" || fail "pixel $1,$2 is $colour, not money green"
 done
 
@@ -115,15 +85,10 @@ done
 # message (caption "Dortel GPX") shows.
 "$program" -reverse >"$work/option.txt" 2>&1 &
 pid=$!
-tries=0
-until xwininfo -root -tree | grep -q '"Dortel GPX"'; do
-    tries=$((tries + 1))
-    if [ "$tries" -gt 100 ] || ! kill -0 "$pid" 2>/dev/null; then
-        kill "$pid" 2>/dev/null || echo "the program has ended:" >&2
-        cat "$work/option.txt" >&2
-        fail "no extension message for -reverse"
-    fi
-    sleep 0.1
-done
+x_window "Dortel GPX" 100 "$pid" >/dev/null || {
+    kill "$pid" 2>/dev/null || echo "the program has ended:" >&2
+    cat "$work/option.txt" >&2
+    fail "no extension message for -reverse"
+}
 kill "$pid"
 echo "PASS"

@@ -7,16 +7,13 @@
 # usage: compare.sh LINUX_PROGRAM DORTELGPX_CLI_EXE DATA_FOLDER
 # Wine must be set up (WINEPREFIX); see wine-session.sh.
 set -eu
+. "$(dirname "$0")/../shell-support.sh"
 linux=$1
 cli=$2
 data=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work
+# A failure is counted and the checks go on.
 failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
 # The stamps a run writes into the pieces' headers, and CR LF of the console.
 normalise() {

@@ -7,14 +7,10 @@
 # usage: installer.sh DORTELGPX_SETUP_EXE DORTELGPX_WIN64_ZIP
 #        (Wine set up: see wine-session.sh)
 set -eu
+. "$(dirname "$0")/../shell-support.sh"
 setup=$1
 zip=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+make_work
 
 folder="$WINEPREFIX/drive_c/Program Files/Dortel GPX"
 shortcut="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Dortel GPX.lnk"
@@ -36,12 +32,7 @@ wine reg query "$uninstall_key" /v UninstallString >/dev/null 2>&1 ||
     fail "no entry in the list of installed programs"
 echo "installed: programs, Start-menu entry, Open with, uninstall entry"
 
-awk 'BEGIN {
-    printf "<?xml version=\"1.0\"?>\r\n<gpx version=\"1.1\" creator=\"test\">\r\n"
-    for (i = 0; i < 100; i++)
-        printf "<wpt lat=\"50.%d\" lon=\"14.%d\">\r\n</wpt>\r\n", i, i
-    printf "</gpx>\r\n"
-}' >"$work/a.gpx"
+gpx_file "$work/a.gpx" 100
 (cd "$work" && wine "C:\\Program Files\\Dortel GPX\\dortelgpx-cli.exe" a.gpx 1 >out.txt 2>&1) ||
     fail "the installed program failed: $(cat "$work/out.txt")"
 [ -f "$work/a000.gpx" ] && [ -f "$work/a001.gpx" ] || fail "the installed program made no pieces"

@@ -10,16 +10,13 @@
 # usage: killed.sh LINUX_PROGRAM DORTELGPX_CLI_EXE
 # Wine must be set up (WINEPREFIX); see wine-session.sh.
 set -euo pipefail
+. "$(dirname "$0")/../shell-support.sh"
 linux=$1
 cli=$2
 program=$(basename "$cli")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work
+# A failure is counted and the checks go on.
 failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
 # About 9 MB of waypoints with Czech text and CR LF line ends: some 150 pieces
 # of 64 KiB.

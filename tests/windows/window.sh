@@ -13,27 +13,15 @@
 #  5. at 144 dots per inch the window is scaled with its font.
 # usage: window.sh DORTELGPX_EXE   (in Xvfb, Wine set up: see wine-session.sh)
 set -eu
+. "$(dirname "$0")/../shell-support.sh"
 
 program=$1
-[ -n "${DISPLAY:-}" ] || {
-    echo "FAIL: no X display: run it in Xvfb with the Wine session started there" >&2
-    exit 1
-}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+[ -n "${DISPLAY:-}" ] || fail "no X display: run it in Xvfb with the Wine session started there"
+make_work
 
-# About 50 kB of waypoints: pieces of 10 KiB.
-awk 'BEGIN {
-    printf "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<gpx version=\"1.1\" creator=\"e2e\">\r\n"
-    printf "<metadata><time>2020-01-01T00:00:00Z</time></metadata>\r\n"
-    for (i = 0; i < 500; i++)
-        printf "<wpt lat=\"50.%d\" lon=\"14.%d\">\r\n  <name>WPT%d</name>\r\n</wpt>\r\n", i, i, i
-    printf "</gpx>\r\n"
-}' >"$work/a.gpx"
+# About 32 kB of waypoints: pieces of 10 KiB.
+gpx_file "$work/a.gpx" 500 '  <name>WPT%d</name>\r\n' \
+    '<metadata><time>2020-01-01T00:00:00Z</time></metadata>\r\n'
 cp "$work/a.gpx" "$work/b.gpx"
 cp "$work/a.gpx" "$work/c.gpx"
 
@@ -51,15 +39,13 @@ window() {
     done
     echo "$found"
 }
-# Waits up to $2 tenths of a second for the process $1 to end; its status.
-finish() {
-    tries=0
-    while kill -0 "$1" 2>/dev/null; do
-        tries=$((tries + 1))
-        [ "$tries" -le "$2" ] || return 1
-        sleep 0.1
-    done
-    wait "$1"
+# Starts the program in the work folder with the arguments after $1, its
+# output in out$1.txt; its process id in $pid.
+start() {
+    run=$1
+    shift
+    (cd "$work" && exec wine "$program" "$@" >"$work/out$run.txt" 2>&1) &
+    pid=$!
 }
 # Keys go to the focused window through XTEST: Wine ignores keys sent to a
 # window as X events.
@@ -72,14 +58,22 @@ keys() {
 close() {
     keys "$1" key alt+F4
 }
-pixel() {
-    convert "$1" -format "%[pixel:p{$2,$3}]" info:
+# Closes the program's window $1 and waits up to 30 s for the program to
+# end; its exit status in $status.
+close_and_wait() {
+    close "$1"
+    status=0
+    finish "$pid" 300 || status=$?
 }
-green() {
-    case "$1" in
-    "srgb(192,220,192)" | "rgb(192,220,192)") return 0 ;;
-    *) return 1 ;;
-    esac
+# Enter closes the message box $2 over the window $1; the program must go on
+# (else it fails naming the box as $3) until the window is closed. The window
+# takes no input while the box is open: closing it ends the program only
+# when Enter has closed the box. The exit status in $status.
+close_box() {
+    keys "$2" key Return
+    sleep 1
+    kill -0 "$pid" 2>/dev/null || fail "the program ended with the $3"
+    close_and_wait "$1"
 }
 
 # The window's program has no console of its own, but --version and --help
@@ -92,8 +86,7 @@ wine "$program" --help | tr -d '\r' | grep -q '^použití: dortelgpx' || fail "-
 
 # 1. A command-line run ends by itself. The first window of a fresh Wine
 #    prefix waits for Wine's own start (fonts, the desktop): up to 2 minutes.
-(cd "$work" && exec wine "$program" a.gpx 10 >"$work/out1.txt" 2>&1) &
-pid=$!
+start 1 a.gpx 10
 id=$(window "Dortel GPX souborů" 1200 "$pid") || fail "no window \"Dortel GPX souborů\" for a.gpx"
 status=0
 finish "$pid" 600 || status=$?
@@ -102,8 +95,7 @@ finish "$pid" 600 || status=$?
 echo "command-line run: window $id, pieces $(ls "$work" | grep -c '^a0'), status 0"
 
 # 2. The button and the file dialog; the window stays open.
-(cd "$work" && exec wine "$program" >"$work/out2.txt" 2>&1) &
-pid=$!
+start 2
 id=$(window "Dortel GPX souborů" 300 "$pid") || fail "no window without arguments"
 set -- $(xdotool getwindowgeometry "$id" | awk '/Geometry/ { sub("x", " ", $2); print $2 }')
 [ "$1 $2" = "692 227" ] || fail "client area $1 × $2, not 692 × 227"
@@ -145,24 +137,16 @@ until [ -f "$work/b003.gpx" ]; do
 done
 sleep 1
 kill -0 "$pid" 2>/dev/null || fail "the window closed after a run started with the button"
-close "$id"
-status=0
-finish "$pid" 300 || status=$?
+close_and_wait "$id"
 [ "$status" -eq 0 ] || fail "closed after a chosen file: exit status $status"
 echo "button run: dialog $dialog, b.gpx split, window stayed open, status 0"
 
 # 3. The error report.
-(cd "$work" && exec wine "$program" c.gpx xyz >"$work/out3.txt" 2>&1) &
-pid=$!
+start 3 c.gpx xyz
 id=$(window "Dortel GPX souborů" 300 "$pid") || fail "no window for c.gpx xyz"
 report=$(window "Dortel GPX" 100 "$pid") || fail "no error report for the size xyz"
 import -window "$report" "$work/report.png"
-keys "$report" key Return
-sleep 1
-kill -0 "$pid" 2>/dev/null || fail "the program ended with the error report"
-close "$id"
-status=0
-finish "$pid" 300 || status=$?
+close_box "$id" "$report" "error report"
 [ "$status" -eq 1 ] || fail "a failed run: exit status $status, not 1"
 [ ! -f "$work/c000.gpx" ] || fail "a piece made with the size xyz"
 echo "error report shown, status 1"
@@ -170,18 +154,10 @@ echo "error report shown, status 1"
 # 4. A file without the .gpx extension: the message box, then the window
 #    stays until it is closed (status 2), and nothing is split.
 cp "$work/a.gpx" "$work/d.txt"
-(cd "$work" && exec wine "$program" d.txt >"$work/out4.txt" 2>&1) &
-pid=$!
+start 4 d.txt
 id=$(window "Dortel GPX souborů" 300 "$pid") || fail "no window for d.txt"
 box=$(window "Dortel GPX" 100 "$pid") || fail "no message box for d.txt"
-keys "$box" key Return
-sleep 1
-kill -0 "$pid" 2>/dev/null || fail "the program ended with the extension message"
-# The window takes no input while the box is open: closing it now ends the
-# program only when Enter has closed the box.
-close "$id"
-status=0
-finish "$pid" 300 || status=$?
+close_box "$id" "$box" "extension message"
 [ "$status" -eq 2 ] || fail "a file without .gpx: exit status $status, not 2"
 [ ! -f "$work/d000.txt" ] || fail "a file without .gpx was split"
 echo "extension message shown, status 2"
@@ -190,13 +166,11 @@ echo "extension message shown, status 2"
 #    692 × 227 times the line height / 13, the same shape.
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 ||
     fail "could not set 144 dots per inch"
-(cd "$work" && exec wine "$program" >"$work/out5.txt" 2>&1) &
-pid=$!
+start 5
 id=$(window "Dortel GPX souborů" 300 "$pid") || fail "no window at 144 dots per inch"
 sleep 2
 set -- $(xdotool getwindowgeometry "$id" | awk '/Geometry/ { sub("x", " ", $2); print $2 }')
-close "$id"
-finish "$pid" 300 || true
+close_and_wait "$id"
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
 [ "$1" -ge 900 ] || fail "at 144 dots per inch the client area is $1 × $2, not scaled"
 # The height as the width's line height / 13 gives it, to a pixel of rounding.
