@@ -44,13 +44,19 @@ gpx_file() {
     }' >"$1"
 }
 
-# The id of the first X window named exactly $1, as xwininfo lists them,
-# waiting up to $2 tenths of a second while the process $3 runs. Fails
-# (status 1, nothing printed) when the time is up or the process has ended.
+# The id of the first X window named exactly $1, as xwininfo lists it.
+xwininfo_window() {
+    xwininfo -root -tree | awk -v name="\"$1\"" 'index($0, name) { print $1; exit }'
+}
+
+# The id of the first X window named exactly $1, found by the command $4
+# (xwininfo_window when not given), waiting up to $2 tenths of a second while
+# the process $3 runs. Fails (status 1, nothing printed) when the time is up
+# or the process has ended.
 x_window() {
     tries=0
     while :; do
-        found=$(xwininfo -root -tree | awk -v name="\"$1\"" 'index($0, name) { print $1; exit }')
+        found=$("${4:-xwininfo_window}" "$1")
         [ -z "$found" ] || break
         tries=$((tries + 1))
         [ "$tries" -le "$2" ] || return 1

@@ -25,19 +25,14 @@ gpx_file "$work/a.gpx" 500 '  <name>WPT%d</name>\r\n' \
 cp "$work/a.gpx" "$work/b.gpx"
 cp "$work/a.gpx" "$work/c.gpx"
 
-# The first X window whose name is exactly $1, waiting up to $2 tenths of a
-# second while the process $3 runs.
+# The first X window whose name is exactly $1, as xdotool finds Wine's
+# windows.
+xdotool_window() {
+    xdotool search --name "^$1\$" 2>/dev/null | head -1 || true
+}
+# The same, waiting up to $2 tenths of a second while the process $3 runs.
 window() {
-    tries=0
-    while :; do
-        found=$(xdotool search --name "^$1\$" 2>/dev/null | head -1 || true)
-        [ -z "$found" ] || break
-        tries=$((tries + 1))
-        [ "$tries" -le "$2" ] || return 1
-        kill -0 "$3" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    echo "$found"
+    x_window "$1" "$2" "$3" xdotool_window
 }
 # Starts the program in the work folder with the arguments after $1, its
 # output in out$1.txt; its process id in $pid.
