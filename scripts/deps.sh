@@ -26,7 +26,7 @@ BUILD_PACKAGES=(g++ make cmake qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugi
     fonts-dejavu-core scdoc)
 # What the tests need on top.
 TEST_PACKAGES=(libgtest-dev xvfb xauth x11-utils xdotool imagemagick libxml2-utils libxml2-dev
-    gpsbabel qt6-translations-l10n locales clang strace
+    gpsbabel qt6-translations-l10n locales clang strace man-db
     libclang-rt-14-dev)
 # What building the Debian package and testing it need on top
 # (scripts/package.sh, tests/e2e/package.sh).
@@ -34,4 +34,4 @@ PACKAGE_PACKAGES=(dpkg-dev lintian man-db debootstrap desktop-file-utils appstre
 # What building the Windows programs on Debian and testing them under Wine
 # needs (scripts/windows.sh, scripts/test-windows.sh).
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix cmake make librsvg2-bin icoutils wine wine64 nsis zip
-    unzip xvfb xdotool imagemagick libgtest-dev libxml2-utils)
+    unzip xvfb xauth x11-utils xdotool imagemagick libgtest-dev libxml2-utils procps)

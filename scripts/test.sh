@@ -1,25 +1,47 @@
 #!/usr/bin/env bash
-# Builds the program and every test, and runs them all: once as built, once
-# more under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/),
-# then the split's fuzz target for a minute (scripts/fuzz.sh, build-fuzz/),
-# and last the Debian package: lintian, and an install into a minimal Debian
-# 12 (tests/e2e/package.sh, build-package/).
+# Builds the program and every test, and runs them all: once as built, then
+# the Windows programs cross-built and tested under Wine, once more under
+# AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), then the
+# split's fuzz target for a minute (scripts/fuzz.sh, build-fuzz/), and last
+# the Debian package: lintian, and an install into a minimal Debian 12
+# (tests/e2e/package.sh, build-package/). Each step installs what it needs
+# first and says how long it took.
+# usage: scripts/test.sh [--no-windows]   (--no-windows leaves out the Windows step)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/deps.sh"
-need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
+windows=yes
+case "${1:-}" in
+--no-windows) windows=no ;;
+"") ;;
+*) echo "usage: scripts/test.sh [--no-windows]" >&2; exit 2 ;;
+esac
 jobs=$(nproc)
+started=$(date +%s)
+step_started=$started
+# Says how long the step just ended took.
+step_done() {
+    local now
+    now=$(date +%s)
+    echo "== $1: $((now - step_started)) s (in all $((now - started)) s)" >&2
+    step_started=$now
+}
+
+need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 # The Czech locale the dialog test runs under.
 if ! locale -a | grep -qix 'cs_CZ.utf8' && [ "$(id -u)" -eq 0 ]; then
     localedef -i cs_CZ -f UTF-8 cs_CZ.UTF-8
 fi
-
 cmake -S "$root" -B "$root/build" -DBUILD_TESTING=ON >/dev/null
 cmake --build "$root/build" -j "$jobs"
 (cd "$root/build" && ctest --output-on-failure -j "$jobs")
+step_done "build and tests"
 
-# The Windows programs, cross-built and run under Wine.
-"$root/scripts/test-windows.sh" "$root/build/dortelgpx"
+# The Windows programs, cross-built and run under Wine (it installs its own).
+if [ "$windows" = yes ]; then
+    "$root/scripts/test-windows.sh" "$root/build/dortelgpx"
+    step_done "Windows programs under Wine"
+fi
 
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 cmake -S "$root" -B "$root/build-asan" -DBUILD_TESTING=ON -DCMAKE_BUILD_TYPE=Debug \
@@ -34,6 +56,9 @@ cmake --build "$root/build-asan" -j "$jobs"
     DORTELGPX_PROPERTY_SEED=${DORTELGPX_PROPERTY_SEED:-7700000} \
     DORTELGPX_PROPERTY_CASES=${DORTELGPX_ASAN_PROPERTY_CASES:-600} \
     ctest --output-on-failure -j "$jobs")
+step_done "sanitizers"
 
 "$root/scripts/fuzz.sh"
+step_done "fuzzing"
 "$root/tests/e2e/package.sh"
+step_done "Debian package"
