@@ -26,8 +26,9 @@ BUILD_PACKAGES=(g++ make cmake qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugi
     fonts-dejavu-core scdoc)
 # What the tests need on top.
 TEST_PACKAGES=(libgtest-dev xvfb xauth x11-utils xdotool imagemagick libxml2-utils libxml2-dev
-    gpsbabel qt6-translations-l10n locales clang strace man-db
-    libclang-rt-14-dev)
+    gpsbabel qt6-translations-l10n locales strace man-db)
+# What the fuzz target needs on top (scripts/fuzz.sh).
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # What building the Debian package and testing it need on top
 # (scripts/package.sh, tests/e2e/package.sh).
 PACKAGE_PACKAGES=(dpkg-dev lintian man-db debootstrap desktop-file-utils appstream)
@@ -35,3 +36,89 @@ PACKAGE_PACKAGES=(dpkg-dev lintian man-db debootstrap desktop-file-utils appstre
 # needs (scripts/windows.sh, scripts/test-windows.sh).
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix cmake make librsvg2-bin icoutils wine wine64 nsis zip
     unzip xvfb xauth x11-utils xdotool imagemagick libgtest-dev libxml2-utils procps)
+
+# The commands each step calls that a minimal Debian 12 may lack, beside the
+# lists above: need_commands checks that the step's lists bring each of them.
+BUILD_COMMANDS=(g++ make cmake scdoc)
+TEST_COMMANDS=(xvfb-run xauth xwininfo xdotool import convert xmllint gpsbabel strace man
+    localedef readelf)
+PACKAGE_COMMANDS=(dpkg-buildflags dpkg-architecture dpkg-shlibdeps cpack lintian man debootstrap
+    desktop-file-validate appstreamcli)
+WINDOWS_COMMANDS=(x86_64-w64-mingw32-g++-posix cmake make rsvg-convert icotool makensis zip unzip
+    wine wineserver xvfb-run xauth xwininfo xdotool import convert xmllint pkill perl)
+
+# The installed packages that the named lists bring, with everything they
+# depend on, and those of a minimal Debian (priority required, essential):
+# one name a line.
+packages_brought() {
+    local list roots=()
+    for list in "$@"; do
+        local -n names=$list
+        roots+=("${names[@]}")
+        unset -n names
+    done
+    dpkg-query -W -f='${Package}\t${db:Status-Abbrev}\t${Priority}\t${Essential}\t${Provides}\t${Pre-Depends}, ${Depends}\n' |
+        awk -F '\t' -v roots="${roots[*]}" '
+        # A name of a relation without its version and architecture.
+        function bare(name) {
+            sub(/\(.*/, "", name); sub(/:.*/, "", name); gsub(/[ \t]/, "", name)
+            return name
+        }
+        function bring(name, i, n, providers) {
+            if (name in installed) {
+                if (!(name in brought)) { brought[name] = 1; queue[++last] = name }
+            } else if (name in provided) {
+                n = split(provided[name], providers, " ")
+                for (i = 1; i <= n; i++) bring(providers[i])
+            }
+        }
+        $2 ~ /^ii/ {
+            installed[$1] = 1; depends[$1] = $6
+            if ($3 == "required" || $4 == "yes") required[$1] = 1
+            n = split($5, virtual, ",")
+            for (i = 1; i <= n; i++) provided[bare(virtual[i])] = provided[bare(virtual[i])] " " $1
+        }
+        END {
+            n = split(roots, names, " ")
+            for (i = 1; i <= n; i++) bring(names[i])
+            for (name in required) bring(name)
+            # Every installed alternative of a relation counts.
+            for (first = 1; first <= last; first++) {
+                n = split(depends[queue[first]], relations, "[,|]")
+                for (i = 1; i <= n; i++) bring(bare(relations[i]))
+            }
+            for (name in brought) print name
+        }'
+}
+
+# need_commands "LIST..." COMMAND...: fails, naming the command and its
+# package, when a command is not installed or comes from a package that
+# none of the lists brings (a step that works here only because the machine
+# had that package already).
+need_commands() {
+    local lists=$1 brought command path owner failed=0
+    shift
+    # shellcheck disable=SC2086
+    brought=$(packages_brought $lists)
+    for command in "$@"; do
+        # The system's own folders: what a fresh machine has (/usr/local may
+        # hold a stand-in of this machine's).
+        if ! path=$(PATH=/usr/sbin:/usr/bin:/sbin:/bin command -v "$command"); then
+            echo "The command $command is not installed: add its package to one of: $lists" >&2
+            failed=1
+            continue
+        fi
+        path=$(realpath "$path")
+        owner=$(dpkg-query -S "$path" 2>/dev/null || dpkg-query -S "${path#/usr}" 2>/dev/null) ||
+            owner=
+        owner=$(echo "$owner" | awk -F ': ' '!/^diversion/ { sub(/:.*/, "", $1); print $1; exit }')
+        if [ -z "$owner" ]; then
+            echo "The command $command ($path) comes from no Debian package" >&2
+            failed=1
+        elif ! grep -qxF "$owner" <<<"$brought"; then
+            echo "The command $command comes from the package $owner, which none of $lists brings: add it there" >&2
+            failed=1
+        fi
+    done
+    return "$failed"
+}

@@ -8,6 +8,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/deps.sh"
 need_packages "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
+need_commands "BUILD_PACKAGES PACKAGE_PACKAGES" "${BUILD_COMMANDS[@]}" "${PACKAGE_COMMANDS[@]}"
 build="$root/build-package"
 
 # The flags a package built by Debian's own tools gets: fortified functions,

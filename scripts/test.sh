@@ -28,6 +28,7 @@ step_done() {
 }
 
 need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+need_commands "BUILD_PACKAGES TEST_PACKAGES" "${BUILD_COMMANDS[@]}" "${TEST_COMMANDS[@]}"
 # The Czech locale the dialog test runs under.
 if ! locale -a | grep -qix 'cs_CZ.utf8' && [ "$(id -u)" -eq 0 ]; then
     localedef -i cs_CZ -f UTF-8 cs_CZ.UTF-8

@@ -7,6 +7,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/deps.sh"
 need_packages "${WINDOWS_PACKAGES[@]}"
+need_commands WINDOWS_PACKAGES "${WINDOWS_COMMANDS[@]}"
 jobs=$(nproc)
 build="$root/build-windows"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "split/engine/SplitReport.h"
+#include "engine/SplitReport.h"
 
 class TForm1;
 

@@ -1,5 +1,5 @@
+#include "engine/SplitEngine.h"
 #include "split/FormReport.h"
-#include "split/engine/SplitEngine.h"
 #include "window/Unit1.h"
 
 // dejnazev ("give name"): the name of piece `number` of the input at path,

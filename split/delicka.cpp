@@ -1,5 +1,5 @@
+#include "engine/SplitEngine.h"
 #include "split/FormReport.h"
-#include "split/engine/SplitEngine.h"
 #include "window/Unit1.h"
 
 // delicka ("divider"): splits the file at path into pieces of the size in

@@ -1,4 +1,4 @@
-#include "split/engine/SplitEngine.h"
+#include "engine/SplitEngine.h"
 #include "window/Unit1.h"
 
 // fsize ("file size"): the size of the file at path in bytes; a file that

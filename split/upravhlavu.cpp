@@ -1,5 +1,5 @@
+#include "engine/SplitEngine.h"
 #include "split/FormReport.h"
-#include "split/engine/SplitEngine.h"
 #include "window/Unit1.h"
 
 // upravhlavu ("fix header"): the header with a fresh time stamp, which the

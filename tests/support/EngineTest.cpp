@@ -1,6 +1,6 @@
 #include "support/EngineTest.h"
 
-#include "split/engine/SplitEngine.h"
+#include "engine/SplitEngine.h"
 
 std::vector<std::string> EngineTest::split(const std::string& input, const std::string& size,
                                            const std::string& name) {

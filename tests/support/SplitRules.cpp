@@ -1,6 +1,6 @@
 #include "support/SplitRules.h"
 
-#include "split/engine/SplitEngine.h"
+#include "engine/SplitEngine.h"
 #include "support/RecordingReport.h"
 #include "support/TestSupport.h"
 

@@ -8,7 +8,7 @@
 #include "support/EngineTest.h"
 #include "windows/WideFiles.h"
 
-#include "split/engine/SplitEngine.h"
+#include "engine/SplitEngine.h"
 
 #include <windows.h>
 

@@ -27,12 +27,12 @@ target_compile_definitions(testsupport PUBLIC
 # Those of the Linux build's tests that run no process and need neither a
 # window nor libxml2, and the Windows ones.
 add_executable(windows_tests
-  split/CutRulesTest.cpp
-  split/FuzzRegressionTest.cpp
-  split/HeaderRefreshTest.cpp
-  split/LineCopyTest.cpp
-  split/PieceNameTest.cpp
-  split/SplitRunTest.cpp
+  engine/CutRulesTest.cpp
+  engine/FuzzRegressionTest.cpp
+  engine/HeaderRefreshTest.cpp
+  engine/LineCopyTest.cpp
+  engine/PieceNameTest.cpp
+  engine/SplitRunTest.cpp
   runtime/CommandLineTest.cpp
   window/FormFixture.cpp window/FormFixture.h
   window/StartActionTest.cpp

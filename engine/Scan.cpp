@@ -1,7 +1,7 @@
 // The scan: reads the input's bytes into the pieces (see SplitRun.h).
 
-#include "split/engine/SplitRun.h"
-#include "split/engine/Tags.h"
+#include "engine/SplitRun.h"
+#include "engine/Tags.h"
 
 #include <algorithm>
 #include <cstring>

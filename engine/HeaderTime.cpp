@@ -1,4 +1,4 @@
-#include "split/engine/HeaderTime.h"
+#include "engine/HeaderTime.h"
 
 #include <algorithm>
 

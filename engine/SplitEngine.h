@@ -1,7 +1,7 @@
 #pragma once
 
+#include "engine/SplitReport.h"
 #include "runtime/Clock.h"
-#include "split/engine/SplitReport.h"
 
 #include <cstdint>
 #include <string>

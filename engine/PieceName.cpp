@@ -1,4 +1,4 @@
-#include "split/engine/PieceName.h"
+#include "engine/PieceName.h"
 
 #include "runtime/Text.h"
 

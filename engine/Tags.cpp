@@ -1,4 +1,4 @@
-#include "split/engine/Tags.h"
+#include "engine/Tags.h"
 
 namespace {
 constexpr std::string_view endTags[] = {"</wpt>", "</rte>", "</trk>"};

@@ -2,9 +2,9 @@
 // status 1 in console mode, the input unchanged, every piece finished before
 // the fault complete under its name, and no temporary file left.
 
+#include "engine/PieceName.h"
+#include "engine/SplitEngine.h"
 #include "runtime/Files.h"
-#include "split/engine/PieceName.h"
-#include "split/engine/SplitEngine.h"
 #include "support/EngineTest.h"
 #include "support/Guarantee.h"
 #include "support/RunProgram.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "engine/SplitEngine.h"
 #include "runtime/Files.h"
-#include "split/engine/SplitEngine.h"
 
 #include <cstdint>
 #include <string>

@@ -1,10 +1,10 @@
-#include "split/engine/SplitEngine.h"
+#include "engine/SplitEngine.h"
 
+#include "engine/HeaderTime.h"
+#include "engine/PieceName.h"
+#include "engine/SplitRun.h"
 #include "runtime/Files.h"
 #include "runtime/Text.h"
-#include "split/engine/HeaderTime.h"
-#include "split/engine/PieceName.h"
-#include "split/engine/SplitRun.h"
 
 #include <optional>
 

@@ -6,7 +6,7 @@
 // number of cases. A failure names the case's seed; that seed with one case
 // repeats it.
 
-#include "split/engine/SplitEngine.h"
+#include "engine/SplitEngine.h"
 #include "support/Guarantee.h"
 #include "support/RecordingReport.h"
 #include "support/SplitRules.h"

@@ -1,4 +1,4 @@
-#include "split/engine/SplitEngine.h"
+#include "engine/SplitEngine.h"
 #include "support/EngineTest.h"
 
 using namespace std::string_literals;

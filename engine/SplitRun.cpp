@@ -1,8 +1,8 @@
-#include "split/engine/SplitRun.h"
+#include "engine/SplitRun.h"
 
+#include "engine/PieceName.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Text.h"
-#include "split/engine/PieceName.h"
 
 #include <algorithm>
 #include <vector>
