@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <string>
 
-// The split engine: copies one GPX file into numbered pieces beside it. It
+// The split engine: copies one GPX file into numbered pieces beside it or in
+// a folder of the caller's. It
 // knows nothing of windows; it reports through a SplitReport and raises the
 // run time's errors (EInOutError, EConvertError, Exception) when a run fails.
 
@@ -17,6 +18,8 @@ struct SplitRequest {
     std::string sizeText;
     // The time written into the header of every piece after the first.
     Clock clock;
+    // The folder the pieces go into; empty: beside the input.
+    std::string outputFolder{};
 };
 
 enum class SplitOutcome {

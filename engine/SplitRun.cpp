@@ -17,7 +17,7 @@ SplitOutcome SplitRun::run() {
         return SplitOutcome::NothingToCut;
     }
     try {
-        piece.create(namePiece(report, path, 0));
+        piece.create(namePiece(report, base, 0));
         pump();
         copy();
         finish();
@@ -25,7 +25,7 @@ SplitOutcome SplitRun::run() {
         // The piece being written goes with its temporary file when the run
         // goes; those made before it are whole under their names.
         throw Exception(std::string(error.what()) + "\nSoubor „" +
-                        PathToText(pieceName(path, index)) + "“ nebyl vytvořen.");
+                        PathToText(pieceName(base, index)) + "“ nebyl vytvořen.");
     }
     return SplitOutcome::Split;
 }
@@ -39,6 +39,11 @@ bool SplitRun::setUp() {
     report.setBarMax(Bar::File, fileSize);
     log("Velikost souboru : " + std::to_string(fileSize) + " b.");
     pump();
+    if (!request.outputFolder.empty()) {
+        log("Nastavení : výstupní složka " + PathToText(request.outputFolder));
+        RequireFolder(request.outputFolder);
+        base = JoinPath(request.outputFolder, ExtractFileName(path));
+    }
     const std::string& sizeText = request.sizeText;
     limit = int64_t{StrToInt(sizeText)} * 1024;
     if (limit < 0) {
@@ -64,7 +69,7 @@ bool SplitRun::setUp() {
     pump();
     log("");
     pump();
-    log("Vytváření souboru : " + PathToText(namePiece(report, path, 0)));
+    log("Vytváření souboru : " + PathToText(namePiece(report, base, 0)));
     pump();
     // The input is opened before the first piece is created, so a failure
     // leaves any file of the piece's name as it was.
@@ -107,11 +112,11 @@ void SplitRun::nextPiece() {
     piece.writeLine("", 0);
     piece.writeLine("</gpx>");
     piece.close();
-    log("Soubor : " + PathToText(namePiece(report, path, index)) + " vytvořen ...");
+    log("Soubor : " + PathToText(namePiece(report, base, index)) + " vytvořen ...");
     ++index;
     log("");
-    log("Vytváření souboru : " + PathToText(namePiece(report, path, index)));
-    piece.create(namePiece(report, path, index));
+    log("Vytváření souboru : " + PathToText(namePiece(report, base, index)));
+    piece.create(namePiece(report, base, index));
     header = refreshHeader(report, header, request.clock);
     piece.writeLine(header);
     // Lines ended by a lone CR or LF are counted with two bytes, so the
@@ -128,7 +133,7 @@ void SplitRun::nextPiece() {
 void SplitRun::finish() {
     input.close();
     piece.close();
-    log("Soubor : " + PathToText(namePiece(report, path, index)) + " vytvořen ...");
+    log("Soubor : " + PathToText(namePiece(report, base, index)) + " vytvořen ...");
     log("");
     log("Hotovo ...");
     report.setStatus("Hotovo ... ");

@@ -25,7 +25,7 @@
 class SplitRun {
 public:
     SplitRun(const SplitRequest& request, SplitReport& report)
-        : request(request), report(report), path(request.path) {}
+        : request(request), report(report), path(request.path), base(request.path) {}
     SplitOutcome run();
 
 private:
@@ -63,6 +63,9 @@ private:
     const SplitRequest& request;
     SplitReport& report;
     const std::string& path;
+    // The path the pieces are named after: the input's, or its name in the
+    // output folder.
+    std::string base;
     int64_t fileSize = 0;
     int64_t limit = 0;
     int64_t total = 0;

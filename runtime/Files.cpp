@@ -51,6 +51,17 @@ EInOutError::EInOutError(const std::string& what, const std::string& path,
                          const std::string& reason)
     : Exception(what + " „" + PathToText(path) + "“: " + reason) {}
 
+void RequireFolder(const std::string& path) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(FilePath(path), ec);
+    if (ec) {
+        throw EInOutError("Výstupní složka není dostupná", path, ErrorReason(ec));
+    }
+    if (!std::filesystem::is_directory(status)) {
+        throw EInOutError("Výstupní složka není dostupná", path, SystemReason(ENOTDIR));
+    }
+}
+
 InputFile::~InputFile() {
     if (file_) {
         std::fclose(file_);

@@ -31,6 +31,10 @@ private:
     int64_t consumed_ = 0;
 };
 
+// Raises, naming the folder and the system's reason, unless path is an
+// existing folder.
+void RequireFolder(const std::string& path);
+
 // The size in bytes of the regular file at path.
 int64_t FileSizeOf(const std::string& path);
 

@@ -13,6 +13,12 @@
 
 namespace {
 
+#ifdef _WIN32
+constexpr char separator = '\\';
+#else
+constexpr char separator = '/';
+#endif
+
 bool isSeparator(char c) {
 #ifdef _WIN32
     return c == '\\' || c == ':' || c == '/';
@@ -94,6 +100,14 @@ std::string ExtractFileExt(std::string_view path) {
 
 std::string ExtractFileName(std::string_view path) {
     return std::string(path.substr(afterLastSeparator(path)));
+}
+
+std::string JoinPath(std::string_view folder, std::string_view name) {
+    std::string path(folder);
+    if (!path.empty() && !isSeparator(path.back())) {
+        path += separator;
+    }
+    return path.append(name);
 }
 
 std::string UpperCase(std::string_view text) {

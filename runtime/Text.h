@@ -24,6 +24,10 @@ std::string ExtractFileExt(std::string_view path);
 // The file name part of a path, after the last folder separator.
 std::string ExtractFileName(std::string_view path);
 
+// The path of the file name in the folder: a folder separator between them
+// unless the folder ends with one.
+std::string JoinPath(std::string_view folder, std::string_view name);
+
 // Upper-cases the letters a to z; every other byte stays as it is.
 std::string UpperCase(std::string_view text);
 

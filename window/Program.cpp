@@ -4,6 +4,7 @@
 #include "controls/ConsoleToolkit.h"
 #include "controls/Platform.h"
 #include "runtime/Console.h"
+#include "window/CommandOptions.h"
 #include "window/Unit1.h"
 #include "window/Version.h"
 
@@ -17,7 +18,7 @@
 namespace {
 
 constexpr const char* helpText =
-    "použití: dortelgpx [SOUBOR.gpx [VELIKOST_KB]]\n"
+    "použití: dortelgpx [PŘEPÍNAČE] [SOUBOR.gpx [VELIKOST_KB]]\n"
     "\n"
     "Rozdělí velký GPX soubor na menší části o zhruba zadané velikosti\n"
     "(v kB, výchozí 5000) a uloží je vedle něj jako SOUBOR000.gpx, SOUBOR001.gpx, ...\n"
@@ -26,20 +27,26 @@ constexpr const char* helpText =
     "Bez grafického displeje (nebo s QT_QPA_PLATFORM=offscreen) pracuje bez okna\n"
     "a vypisuje hlášení na standardní výstup.\n"
     "\n"
-    "  --help      vypíše tuto nápovědu\n"
-    "  --version   vypíše verzi programu\n"
+    "  --size KB         velikost částí v kB, totéž co VELIKOST_KB (platí později\n"
+    "                    zadaná z obou)\n"
+    "  --output SLOŽKA   uloží části do SLOŽKY místo vedle souboru\n"
+    "  --help            vypíše tuto nápovědu\n"
+    "  --version         vypíše verzi programu\n"
+    "Přepínače lze psát i jako --size=KB a zadat před souborem i za ním;\n"
+    "-- ukončí přepínače.\n"
     "\n"
     "Návratový kód: 0 hotovo, 1 chyba, 2 chybné parametry.\n";
 
 } // namespace
 
 int ProgramMain(int argc, char** argv, ProgramKind kind) {
-    if (argc > 1 &&
-        (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+    // Taken before the toolkit takes its own options (-style, -reverse, ...)
+    // out of argv: every argument is the user's, a file may be named so.
+    CommandOptions options = ParseCommandOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (options.error.empty() && (options.help || options.version)) {
         AttachParentConsole();
-        WriteText(stdout, std::strcmp(argv[1], "--help") == 0
-                              ? std::string(helpText)
-                              : std::string("dortelgpx ") + DORTELGPX_VERSION + "\n");
+        WriteText(stdout, options.help ? std::string(helpText)
+                                       : std::string("dortelgpx ") + DORTELGPX_VERSION + "\n");
         std::fflush(stdout);
         return 0;
     }
@@ -47,9 +54,6 @@ int ProgramMain(int argc, char** argv, ProgramKind kind) {
     // A file-size limit must show as a write error naming the piece, not kill us.
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
-    // Taken before the toolkit takes its own options (-style, -reverse, ...)
-    // out of argv: every argument is the user's, a file may be named so.
-    std::vector<std::string> args(argv + 1, argv + argc);
     ConsoleToolkit console(stdout, stderr);
     Toolkit* toolkit = &console;
     if (kind == ProgramKind::Window && DisplayAvailable()) {
@@ -62,9 +66,10 @@ int ProgramMain(int argc, char** argv, ProgramKind kind) {
         }
     }
     const std::shared_ptr<void> toolkitApplication = toolkit->createApplication(argc, argv);
-    TApplication app(*toolkit, std::move(args));
+    TApplication app(*toolkit, options.args);
     app.Title = "Dortel GPX";
     app.CreateForm(Form1);
+    Form1->Options = std::move(options);
     const int status = app.Run();
     std::fflush(stdout);
     return status;

@@ -88,6 +88,13 @@ bool TForm1::CloseQuery() {
 void TForm1::Timer1Timer() {
     Timer1.setEnabled(false);
     Application->ProcessMessages();
+    if (!Options.error.empty()) {
+        refuse(Options.error);
+        return;
+    }
+    if (Options.size) {
+        Edit1.setText(*Options.size);
+    }
     if (Application->ParamCount() == 0) {
         Memo1.Add("Zvol GPX soubor který chceš rozdělit na menší části");
         BitBtn1.setVisible(true);
@@ -98,17 +105,9 @@ void TForm1::Timer1Timer() {
         }
         return;
     }
-    if (Application->ParamCount() >= 2) {
-        Edit1.setText(Application->ParamStr(2));
-    }
     const std::string path = Application->ParamStr(1);
     if (UpperCase(ExtractFileExt(path)) != ".GPX") {
-        Application->ExitCode = 2;
-        Dialogs::ShowMessage(Application->Title,
-                             "Soubor : " + PathToText(path) + " nemá příponu .gpx");
-        if (!Application->showsWindows()) {
-            Application->Terminate();
-        }
+        refuse("Soubor : " + PathToText(path) + " nemá příponu .gpx");
         return;
     }
     Application->ProcessMessages();
@@ -119,6 +118,14 @@ void TForm1::Timer1Timer() {
         throw;
     }
     Application->Terminate();
+}
+
+void TForm1::refuse(const std::string& message) {
+    Application->ExitCode = 2;
+    Dialogs::ShowMessage(Application->Title, message);
+    if (!Application->showsWindows()) {
+        Application->Terminate();
+    }
 }
 
 void TForm1::BitBtn1Click() {

@@ -3,6 +3,7 @@
 #include "controls/Controls.h"
 #include "controls/Form.h"
 #include "runtime/Clock.h"
+#include "window/CommandOptions.h"
 
 #include <cstdint>
 #include <string>
@@ -28,6 +29,8 @@ public:
     TOpenDialog OpenDialog1;
     // The time the pieces' headers get (tests fix it).
     Clock Now = LocalNow;
+    // The command line's options; they hold for every run of the session.
+    CommandOptions Options;
 
     // Handlers.
     void FormCreate() override;
@@ -50,6 +53,8 @@ public:
 private:
     // Runs delicka with the window guarded against a second run and a close.
     void runSplit(const std::string& path);
+    // Reports a command line that cannot be run: exit status 2.
+    void refuse(const std::string& message);
 
     bool busy_ = false;
     // The user closed the window during a run: the program ends after it.

@@ -21,6 +21,22 @@ TEST_F(CommandLineTest, VersionAndHelp) {
     const auto help = runProgram({"--help"}, RunOptions().with("DISPLAY", ""));
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("použití: dortelgpx"), std::string::npos) << help.out;
+    for (const char* option : {"--size KB", "--output SLOŽKA"}) {
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    }
+}
+
+TEST_F(CommandLineTest, OptionsGoBeforeOrAfterTheFile) {
+    std::filesystem::create_directory(path("out"));
+    writeFile(path("c.gpx"), readFile(TEST_DATA_DIR "/caches.gpx"));
+    // The size given later wins: 1 KiB gives three pieces.
+    const auto result = runProgram({"--size=7", path("c.gpx"), "1", "--output", path("out")});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("Nastavení : výstupní složka " + path("out") + "\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(listPieces(path("out/c.gpx")).size(), 3u);
+    EXPECT_FALSE(std::filesystem::exists(path("c000.gpx")));
 }
 
 TEST_F(CommandLineTest, SplitsAndEndsWithStatus0) {
@@ -59,6 +75,9 @@ TEST_F(CommandLineTest, StatusTellsWhatWentWrong) {
         {{path("missing.gpx")}, 1, path("missing.gpx")},
         {{path("b.gpx"), "pět"}, 1, "pět"},
         {{path("b.gpx"), "0"}, 1, "0 kb"},
+        {{path("b.gpx"), "--bogus"}, 2, "Neznámý přepínač : --bogus"},
+        {{"--size", "5 MB", path("b.gpx")}, 2, "přepínače --size : „5 MB“"},
+        {{path("b.gpx"), "1", "--output", path("none")}, 1, "„" + path("none") + "“"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.empty() ? std::string("no arguments") : c.args.back());

@@ -21,6 +21,10 @@ protected:
         fs::remove_all(folder);
         fs::create_directory(folder);
         writeFile(folder + "/" + name, input);
+        // A name that begins with "--" would be an option: it follows "--".
+        if (name.starts_with("--")) {
+            return runProgram({"--", name, size}, RunOptions().in(folder));
+        }
         return runProgram({name, size}, RunOptions().in(folder));
     }
     // The pieces the program made of folder/name, at the fixed time.
@@ -103,7 +107,8 @@ TEST_F(EdgeInputTest, SizesAtTheEdgesOfTheFieldsRules) {
 }
 
 // File names are bytes: blanks, quotes, a newline, bytes that are not UTF-8
-// and leading dashes reach the pieces' names unchanged.
+// and leading dashes (after "--" where they make an option's) reach the
+// pieces' names unchanged.
 TEST_F(EdgeInputTest, AwkwardPathsAreSplitBesideTheInput) {
     const std::string input = gpxFixture(20);
     for (const std::string stem : {"a b", "q\"uo'te", "new\nline", "caf\xe9", "-dash", "--x"}) {

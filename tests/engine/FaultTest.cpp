@@ -144,6 +144,24 @@ TEST_F(FaultTest, UnwritableFolderEndsTheRunAndCreatesNothing) {
     EXPECT_EQ(filesIn(folder), 1u);
 }
 
+TEST_F(FaultTest, UnwritableOutputFolderEndsTheRunAndCreatesNothing) {
+    const std::string input = header + waypoints(20, 300) + "</gpx>\r\n";
+    ::chmod(dir.path().c_str(), 0755);
+    const std::string binary = runnableCopy(dir.path());
+    const std::string folder = folderWith("input", input);
+    fs::create_directory(path("closed"));
+    ::chmod(path("closed").c_str(), 0555);
+    const RunResult run = runProgram({"in.gpx", "1", "--output", path("closed")},
+                                     RunOptions().in(folder).asNobody().program(binary));
+    ::chmod(path("closed").c_str(), 0755);
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find("„" + path("closed") + "/in000.gpx.part“"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find(strerror(EACCES)), std::string::npos) << run.err;
+    EXPECT_EQ(filesIn(path("closed")), 0u);
+    EXPECT_EQ(filesIn(folder), 1u);
+}
+
 TEST_F(FaultTest, PieceNameTakenByAFolderEndsTheRunAfterTheFinishedPieces) {
     const std::string input = header + waypoints(20, 300) + "</gpx>\r\n";
     const auto reference = referencePieces(input, "1");

@@ -10,7 +10,7 @@ std::vector<std::string> EngineTest::split(const std::string& input, const std::
 
 std::vector<std::string> EngineTest::splitFile(const std::string& file, const std::string& size) {
     try {
-        ::splitFile({file, size, fixedClock}, report);
+        ::splitFile({file, size, fixedClock, outputFolder}, report);
     } catch (const std::exception& e) {
         error = e.what();
     }

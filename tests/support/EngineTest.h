@@ -29,6 +29,8 @@ protected:
     size_t filesInDir() const { return filesIn(dir.path()); }
 
     TempDir dir;
+    // The folder the pieces go into; empty: beside the input.
+    std::string outputFolder;
     RecordingReport report;
     std::string error;
 };

@@ -5,9 +5,12 @@
 void FormFixture::start(std::vector<std::string> args) {
     app.reset();
     Dialogs::startRecording();
-    app = std::make_unique<TApplication>(toolkit(), std::move(args));
+    // As the program starts: the options taken out of the arguments.
+    CommandOptions options = ParseCommandOptions(args);
+    app = std::make_unique<TApplication>(toolkit(), options.args);
     app->Title = "Dortel GPX";
     app->CreateForm(form);
+    form->Options = std::move(options);
     form->Now = fixedClock;
     greetingLines = form->Memo1.Lines().size();
 }

@@ -2,7 +2,11 @@
 
 #include "controls/Dialogs.h"
 
+#include <filesystem>
+
 namespace {
+
+namespace fs = std::filesystem;
 
 class StartActionTest : public FormTest {
 protected:
@@ -89,6 +93,36 @@ TEST_F(StartActionTest, OtherExtensionShowsTheMessageAndStays) {
         EXPECT_FALSE(app->terminated());
         EXPECT_EQ(app->ExitCode, 2);
     }
+}
+
+TEST_F(StartActionTest, BadOptionShowsTheMessageAndStays) {
+    start({smallGpx("track.gpx"), "--size", "veliký"});
+    fireTimer();
+    const auto& shown = Dialogs::recorded();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, Dialogs::Shown::Kind::Message);
+    EXPECT_EQ(shown[0].text,
+              "Chybná hodnota přepínače --size : „veliký“ (velikost v kB, 0 nebo none)");
+    EXPECT_EQ(runLog(), std::vector<std::string>{});
+    EXPECT_FALSE(app->terminated());
+    EXPECT_EQ(app->ExitCode, 2);
+}
+
+TEST_F(StartActionTest, OptionsWithoutAFileHoldForTheRunsOfTheSession) {
+    fs::create_directory(path("out"));
+    start({"--size", "1", "--output", path("out")});
+    fireTimer();
+    EXPECT_EQ(form->Edit1.Text(), "1");
+    EXPECT_TRUE(form->BitBtn1.Visible());
+    for (int run = 0; run < 2; ++run) {
+        writeFile(path("caches.gpx"), readFile(TEST_DATA_DIR "/caches.gpx"));
+        app->call([this] { form->FormDropFile(path("caches.gpx")); });
+        EXPECT_EQ(errorText(), "");
+        EXPECT_EQ(listPieces(path("out/caches.gpx")).size(), 3u);
+        EXPECT_FALSE(fileExists(path("caches000.gpx")));
+        removePieces(path("out/caches.gpx"));
+    }
+    EXPECT_FALSE(app->terminated());
 }
 
 TEST_F(StartActionTest, FailedRunReportsAndStays) {

@@ -1,0 +1,76 @@
+// The command line's options among the arguments that keep their old
+// meaning.
+
+#include "window/CommandOptions.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(CommandOptionsTest, OptionsStandAnywhereAndTheLaterSizeWins) {
+    struct Case {
+        Args given;
+        Args args;
+        std::optional<std::string> size;
+        std::string output;
+    };
+    const std::vector<Case> cases = {
+        {{"a.gpx", "1000"}, {"a.gpx", "1000"}, "1000", ""},
+        {{"a.gpx"}, {"a.gpx"}, std::nullopt, ""},
+        {{"a.gpx", "1000", "--size", "2000"}, {"a.gpx", "1000"}, "2000", ""},
+        {{"--size=2000", "a.gpx", "1000"}, {"a.gpx", "1000"}, "1000", ""},
+        {{"--size", "none"}, {}, "0", ""},
+        {{"--output", "/media/GARMIN/GPX", "a.gpx"}, {"a.gpx"}, std::nullopt, "/media/GARMIN/GPX"},
+        {{"a.gpx", "--output=-mapy-"}, {"a.gpx"}, std::nullopt, "-mapy-"},
+        {{"a.gpx", "--out", "x", "--si", "7"}, {"a.gpx"}, "7", "x"},
+        // Single-dash arguments and empty ones are what they always were.
+        {{"-reverse", "-5"}, {"-reverse", "-5"}, "-5", ""},
+        {{"", "a.gpx", "", "300"}, {"a.gpx", "300"}, "300", ""},
+        // After "--" nothing is an option.
+        {{"--", "--size", "a.gpx"}, {"--size", "a.gpx"}, "a.gpx", ""},
+        {{"--size", "300", "--", "x.gpx", "--output"}, {"x.gpx", "--output"}, "--output", ""},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const auto& arg : c.given) {
+            shown += "[" + arg + "]";
+        }
+        SCOPED_TRACE(shown);
+        const CommandOptions got = ParseCommandOptions(c.given);
+        EXPECT_EQ(got.error, "");
+        EXPECT_EQ(got.args, c.args);
+        EXPECT_EQ(got.size, c.size);
+        EXPECT_EQ(got.output, c.output);
+        EXPECT_FALSE(got.help || got.version);
+    }
+}
+
+TEST(CommandOptionsTest, BadOptionsAndValuesAreNamed) {
+    const std::vector<std::pair<Args, std::string>> cases = {
+        {{"a.gpx", "--bogus"}, "Neznámý přepínač : --bogus"},
+        {{"--bogus=3", "a.gpx"}, "Neznámý přepínač : --bogus"},
+        {{"--help=yes"}, "Neznámý přepínač : --help"},
+        {{"a.gpx", "--size"}, "Přepínač --size potřebuje hodnotu"},
+        {{"--size", "pět", "a.gpx"},
+         "Chybná hodnota přepínače --size : „pět“ (velikost v kB, 0 nebo none)"},
+        {{"--size=-5"}, "Chybná hodnota přepínače --size : „-5“ (velikost v kB, 0 nebo none)"},
+        {{"--size", "99999999999"},
+         "Chybná hodnota přepínače --size : „99999999999“ (velikost v kB, 0 nebo none)"},
+        {{"--output=", "a.gpx"}, "Přepínač --output potřebuje složku"},
+    };
+    for (const auto& [given, error] : cases) {
+        SCOPED_TRACE(given.front());
+        EXPECT_EQ(ParseCommandOptions(given).error, error);
+    }
+}
+
+TEST(CommandOptionsTest, HelpAndVersionAnywhere) {
+    EXPECT_TRUE(ParseCommandOptions({"a.gpx", "--help"}).help);
+    EXPECT_TRUE(ParseCommandOptions({"--version"}).version);
+    // Parsed again from the start: nothing is left of the run before.
+    EXPECT_EQ(ParseCommandOptions({"b.gpx", "5"}).args, (Args{"b.gpx", "5"}));
+}
+
+} // namespace

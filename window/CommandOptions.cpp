@@ -1,0 +1,152 @@
+#include "window/CommandOptions.h"
+
+#include "runtime/Text.h"
+
+#include <getopt.h>
+
+#include <algorithm>
+#include <string_view>
+
+namespace {
+
+enum Code { Argument = 1, Size = 256, Output, Help, Version };
+
+const option longOptions[] = {
+    {"size", required_argument, nullptr, Size},
+    {"output", required_argument, nullptr, Output},
+    {"help", no_argument, nullptr, Help},
+    {"version", no_argument, nullptr, Version},
+    {nullptr, 0, nullptr, 0},
+};
+
+// getopt_long would take a single-dash argument for short options: every
+// argument that does not begin with "--" is handed to it as a stand-in that
+// begins with none, "\x01" and its index, and taken back by that.
+constexpr char standInMark = '\x01';
+
+bool isOption(std::string_view arg) {
+    return arg.size() >= 2 && arg.substr(0, 2) == "--";
+}
+
+std::string standIn(size_t index) {
+    return standInMark + std::to_string(index);
+}
+
+class Parser {
+public:
+    explicit Parser(const std::vector<std::string>& args) : args_(args) {
+        handed_.push_back("dortelgpx");
+        for (size_t i = 0; i < args.size(); ++i) {
+            handed_.push_back(isOption(args[i]) ? args[i] : standIn(i));
+        }
+        for (std::string& arg : handed_) {
+            argv_.push_back(arg.data());
+        }
+        argv_.push_back(nullptr);
+    }
+
+    CommandOptions parse() {
+        // Starts getopt afresh (optind 0: both C libraries set themselves up
+        // again) and keeps its own messages, which are English, to itself.
+        optind = 0;
+        opterr = 0;
+        const int argc = static_cast<int>(argv_.size()) - 1;
+        int code = 0;
+        while (result_.error.empty() &&
+               (code = getopt_long(argc, argv_.data(), "-:", longOptions, nullptr)) != -1) {
+            take(code);
+        }
+        // Those after "--".
+        for (int i = std::max(optind, 1); result_.error.empty() && i < argc; ++i) {
+            argument(original(argv_[i]));
+        }
+        return std::move(result_);
+    }
+
+private:
+    // The argument an option or its value was handed as.
+    std::string original(const char* handed) const {
+        if (handed[0] != standInMark) {
+            return handed;
+        }
+        return args_[std::stoul(handed + 1)];
+    }
+
+    // The option argument getopt has just passed.
+    std::string lastOption() const {
+        const std::string arg = original(argv_[std::max(optind, 2) - 1]);
+        return arg.substr(0, arg.find('='));
+    }
+
+    void take(int code) {
+        switch (code) {
+        case Argument:
+            argument(original(optarg));
+            break;
+        case Size:
+            size(original(optarg));
+            break;
+        case Output:
+            output(original(optarg));
+            break;
+        case Help:
+            result_.help = true;
+            break;
+        case Version:
+            result_.version = true;
+            break;
+        case ':':
+            result_.error = "Přepínač " + lastOption() + " potřebuje hodnotu";
+            break;
+        default:
+            result_.error = "Neznámý přepínač : " + lastOption();
+            break;
+        }
+    }
+
+    // An argument that is no option; empty ones are skipped, as the
+    // application skips them.
+    void argument(std::string arg) {
+        if (arg.empty()) {
+            return;
+        }
+        result_.args.push_back(std::move(arg));
+        if (result_.args.size() == 2) {
+            result_.size = result_.args.back();
+        }
+    }
+
+    void size(const std::string& value) {
+        if (value == "none") {
+            result_.size = "0";
+            return;
+        }
+        const bool digits =
+            !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
+        if (!digits || !TryStrToInt(value)) {
+            result_.error =
+                "Chybná hodnota přepínače --size : „" + value + "“ (velikost v kB, 0 nebo none)";
+            return;
+        }
+        result_.size = value;
+    }
+
+    void output(const std::string& value) {
+        if (value.empty()) {
+            result_.error = "Přepínač --output potřebuje složku";
+            return;
+        }
+        result_.output = value;
+    }
+
+    const std::vector<std::string>& args_;
+    std::vector<std::string> handed_;
+    std::vector<char*> argv_;
+    CommandOptions result_;
+};
+
+} // namespace
+
+CommandOptions ParseCommandOptions(const std::vector<std::string>& args) {
+    return Parser(args).parse();
+}

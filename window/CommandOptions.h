@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The program's command line: GNU-style long options ("--name VALUE" or
+// "--name=VALUE", before or after the file, a unique abbreviation of a name
+// taken for it) among the arguments that keep their old meaning: the file,
+// then the size, further ones ignored. Only arguments that begin with "--"
+// are options; "--" ends them, and a single-dash argument such as "-reverse"
+// is an argument like any other.
+struct CommandOptions {
+    // The arguments that are no options, in order: the file first.
+    std::vector<std::string> args;
+    // The size text from --size or the second argument, whichever was given
+    // later ("none" given as "0"); nothing when neither was.
+    std::optional<std::string> size;
+    // The folder for the pieces (--output); empty: beside the input.
+    std::string output;
+    bool help = false;
+    bool version = false;
+    // What was wrong with an option or its value; empty when nothing.
+    std::string error;
+};
+
+// args: the arguments after the program's name.
+CommandOptions ParseCommandOptions(const std::vector<std::string>& args);
