@@ -5,6 +5,7 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 
 namespace {
@@ -72,12 +73,6 @@ private:
         return args_[std::stoul(handed + 1)];
     }
 
-    // The option argument getopt has just passed.
-    std::string lastOption() const {
-        const std::string arg = original(argv_[std::max(optind, 2) - 1]);
-        return arg.substr(0, arg.find('='));
-    }
-
     void take(int code) {
         switch (code) {
         case Argument:
@@ -95,13 +90,31 @@ private:
         case Version:
             result_.version = true;
             break;
-        case ':':
-            result_.error = "Přepínač " + lastOption() + " potřebuje hodnotu";
-            break;
         default:
-            result_.error = "Neznámý přepínač : " + lastOption();
+            refused();
             break;
         }
+    }
+
+    // getopt refused the option it has just passed. It names a known one in
+    // optopt; whether it then says ':' or '?' differs between the C
+    // libraries, but only a value where none belongs comes with "=".
+    void refused() {
+        const std::string arg = original(argv_[std::max(optind, 2) - 1]);
+        const std::string name = arg.substr(0, arg.find('='));
+        if (optopt == 0) {
+            result_.error = "Neznámý přepínač : " + name;
+        } else if (name.size() < arg.size()) {
+            result_.error = "Přepínač " + fullName(optopt) + " nemá hodnotu";
+        } else {
+            result_.error = "Přepínač " + fullName(optopt) + " potřebuje hodnotu";
+        }
+    }
+
+    static std::string fullName(int code) {
+        const option* found = std::find_if(std::begin(longOptions), std::end(longOptions),
+                                           [code](const option& o) { return o.val == code; });
+        return std::string("--") + found->name;
     }
 
     // An argument that is no option; empty ones are skipped, as the

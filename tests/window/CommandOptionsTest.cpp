@@ -51,8 +51,10 @@ TEST(CommandOptionsTest, BadOptionsAndValuesAreNamed) {
     const std::vector<std::pair<Args, std::string>> cases = {
         {{"a.gpx", "--bogus"}, "Neznámý přepínač : --bogus"},
         {{"--bogus=3", "a.gpx"}, "Neznámý přepínač : --bogus"},
-        {{"--help=yes"}, "Neznámý přepínač : --help"},
+        {{"--help=yes"}, "Přepínač --help nemá hodnotu"},
+        {{"--vers=1", "a.gpx"}, "Přepínač --version nemá hodnotu"},
         {{"a.gpx", "--size"}, "Přepínač --size potřebuje hodnotu"},
+        {{"a.gpx", "--out"}, "Přepínač --output potřebuje hodnotu"},
         {{"--size", "pět", "a.gpx"},
          "Chybná hodnota přepínače --size : „pět“ (velikost v kB, 0 nebo none)"},
         {{"--size=-5"}, "Chybná hodnota přepínače --size : „-5“ (velikost v kB, 0 nebo none)"},
