@@ -72,7 +72,7 @@ packages_brought() {
                 for (i = 1; i <= n; i++) bring(providers[i])
             }
         }
-        $2 ~ /^ii/ {
+        substr($2, 2, 1) == "i" {
             installed[$1] = 1; depends[$1] = $6
             if ($3 == "required" || $4 == "yes") required[$1] = 1
             n = split($5, virtual, ",")
@@ -82,13 +82,57 @@ packages_brought() {
             n = split(roots, names, " ")
             for (i = 1; i <= n; i++) bring(names[i])
             for (name in required) bring(name)
-            # Every installed alternative of a relation counts.
+            # Of the alternatives of a relation, the first one there, as apt picks.
             for (first = 1; first <= last; first++) {
-                n = split(depends[queue[first]], relations, "[,|]")
-                for (i = 1; i <= n; i++) bring(bare(relations[i]))
+                n = split(depends[queue[first]], relations, ",")
+                for (i = 1; i <= n; i++) {
+                    k = split(relations[i], alternatives, "|")
+                    for (j = 1; j <= k; j++) {
+                        name = bare(alternatives[j])
+                        if (name in installed || name in provided) { bring(name); break }
+                    }
+                }
             }
             for (name in brought) print name
         }'
+}
+
+# The packages that hold the file at path, one a line (a usr-merged path is
+# registered under either name); for a diverted file, the one that diverted it.
+owners_of() {
+    local found
+    found=$(LC_ALL=C dpkg-query -S "$1" 2>/dev/null ||
+        LC_ALL=C dpkg-query -S "${1#/usr}" 2>/dev/null) || return 0
+    awk '
+        /^diversion by / { sub(/^diversion by /, ""); sub(/ (from|to): .*/, ""); diverter = $0; next }
+        /^local diversion/ { next }
+        { sub(/: \/.*/, ""); list = list ", " $0 }
+        END {
+            if (diverter != "") { print diverter; exit }
+            n = split(substr(list, 3), owners, ", ")
+            for (i = 1; i <= n; i++) { sub(/:.*/, "", owners[i]); print owners[i] }
+        }' <<<"$found"
+}
+
+# The packages the command comes from, as a fresh machine has it: found in
+# the system's own folders (/usr/local may hold a stand-in of this
+# machine's), owned by its own path, else by where its links lead (an
+# alternative's), one link at a time. Nothing when it is not installed.
+command_owners() {
+    local path owners link step
+    path=$(PATH=/usr/sbin:/usr/bin:/sbin:/bin type -P "$1") || return 0
+    for step in 1 2 3 4 5 6 7 8; do
+        owners=$(owners_of "$path")
+        if [ -n "$owners" ] || [ ! -L "$path" ]; then
+            break
+        fi
+        link=$(readlink "$path")
+        case $link in
+        /*) path=$link ;;
+        *) path=$(dirname "$path")/$link ;;
+        esac
+    done
+    echo "$owners"
 }
 
 # need_commands "LIST..." COMMAND...: fails, naming the command and its
@@ -96,27 +140,22 @@ packages_brought() {
 # none of the lists brings (a step that works here only because the machine
 # had that package already).
 need_commands() {
-    local lists=$1 brought command path owner failed=0
+    local lists=$1 brought command owners failed=0
     shift
     # shellcheck disable=SC2086
     brought=$(packages_brought $lists)
     for command in "$@"; do
-        # The system's own folders: what a fresh machine has (/usr/local may
-        # hold a stand-in of this machine's).
-        if ! path=$(PATH=/usr/sbin:/usr/bin:/sbin:/bin command -v "$command"); then
+        if ! PATH=/usr/sbin:/usr/bin:/sbin:/bin type -P "$command" >/dev/null; then
             echo "The command $command is not installed: add its package to one of: $lists" >&2
             failed=1
             continue
         fi
-        path=$(realpath "$path")
-        owner=$(dpkg-query -S "$path" 2>/dev/null || dpkg-query -S "${path#/usr}" 2>/dev/null) ||
-            owner=
-        owner=$(echo "$owner" | awk -F ': ' '!/^diversion/ { sub(/:.*/, "", $1); print $1; exit }')
-        if [ -z "$owner" ]; then
-            echo "The command $command ($path) comes from no Debian package" >&2
+        owners=$(command_owners "$command")
+        if [ -z "$owners" ]; then
+            echo "The command $command comes from no Debian package" >&2
             failed=1
-        elif ! grep -qxF "$owner" <<<"$brought"; then
-            echo "The command $command comes from the package $owner, which none of $lists brings: add it there" >&2
+        elif ! grep -qxFf <(echo "$owners") <<<"$brought"; then
+            echo "The command $command comes from the package $(echo $owners), which none of $lists brings: add it there" >&2
             failed=1
         fi
     done

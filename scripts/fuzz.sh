@@ -9,7 +9,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/deps.sh"
 need_packages "${BUILD_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
-need_commands "BUILD_PACKAGES FUZZ_PACKAGES" "${BUILD_COMMANDS[@]}" clang++
+need_commands "BUILD_PACKAGES FUZZ_PACKAGES" cmake make clang clang++
 seconds=${1:-${DORTELGPX_FUZZ_SECONDS:-60}}
 build="$root/build-fuzz"
 realworld="$root/tests/data/realworld"

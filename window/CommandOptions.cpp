@@ -22,7 +22,7 @@ const option longOptions[] = {
 
 // getopt_long would take a single-dash argument for short options: every
 // argument that does not begin with "--" is handed to it as a stand-in that
-// begins with none, "\x01" and its index, and taken back by that.
+// begins with none, "\x01" and its index, and taken back by its place.
 constexpr char standInMark = '\x01';
 
 bool isOption(std::string_view arg) {
@@ -65,12 +65,16 @@ public:
     }
 
 private:
-    // The argument an option or its value was handed as.
+    // The argument, or an option's value, that getopt gives as handed: a
+    // whole handed argument is taken back; a value after "=" is the user's
+    // text as it is, whatever it begins with.
     std::string original(const char* handed) const {
-        if (handed[0] != standInMark) {
-            return handed;
+        for (size_t i = 1; i + 1 < argv_.size(); ++i) {
+            if (argv_[i] == handed) {
+                return args_[i - 1];
+            }
         }
-        return args_[std::stoul(handed + 1)];
+        return handed;
     }
 
     void take(int code) {

@@ -99,7 +99,7 @@ void TForm1::Timer1Timer() {
         Memo1.Add("Zvol GPX soubor který chceš rozdělit na menší části");
         BitBtn1.setVisible(true);
         if (!Application->showsWindows()) {
-            WriteText(stderr, "použití: dortelgpx SOUBOR.gpx [VELIKOST_KB]\n");
+            WriteText(stderr, "použití: dortelgpx [PŘEPÍNAČE] SOUBOR.gpx [VELIKOST_KB]\n");
             Application->ExitCode = 2;
             Application->Terminate();
         }

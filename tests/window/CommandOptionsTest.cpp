@@ -24,6 +24,12 @@ TEST(CommandOptionsTest, OptionsStandAnywhereAndTheLaterSizeWins) {
         {{"--size", "none"}, {}, "0", ""},
         {{"--output", "/media/GARMIN/GPX", "a.gpx"}, {"a.gpx"}, std::nullopt, "/media/GARMIN/GPX"},
         {{"a.gpx", "--output=-mapy-"}, {"a.gpx"}, std::nullopt, "-mapy-"},
+        {{"a.gpx", "--output=\x01"
+                   "9"},
+         {"a.gpx"},
+         std::nullopt,
+         "\x01"
+         "9"},
         {{"a.gpx", "--out", "x", "--si", "7"}, {"a.gpx"}, "7", "x"},
         // Single-dash arguments and empty ones are what they always were.
         {{"-reverse", "-5"}, {"-reverse", "-5"}, "-5", ""},

@@ -34,6 +34,7 @@ add_executable(windows_tests
   engine/PieceNameTest.cpp
   engine/SplitRunTest.cpp
   runtime/CommandLineTest.cpp
+  runtime/JoinPathTest.cpp
   window/CommandOptionsTest.cpp
   window/FormFixture.cpp window/FormFixture.h
   window/StartActionTest.cpp
