@@ -135,7 +135,7 @@ private:
 
     void size(const std::string& value) {
         if (value == "none") {
-            result_.size = "0";
+            result_.size.emplace(1, '0');
             return;
         }
         const bool digits =
