@@ -114,14 +114,15 @@ owners_of() {
         }' <<<"$found"
 }
 
-# The packages the command comes from, as a fresh machine has it: found in
-# the system's own folders (/usr/local may hold a stand-in of this
-# machine's), owned by its own path, else by where its links lead (an
-# alternative's), one link at a time. Nothing when it is not installed.
+# Where commands are looked for: the system's own folders, as a fresh
+# machine has them (/usr/local may hold a stand-in of this machine's).
+system_path=/usr/sbin:/usr/bin:/sbin:/bin
+
+# The packages the command at path comes from: the owners of the path
+# itself, else of where its links lead (an alternative's), one link at a time.
 command_owners() {
-    local path owners link step
-    path=$(PATH=/usr/sbin:/usr/bin:/sbin:/bin type -P "$1") || return 0
-    for step in 1 2 3 4 5 6 7 8; do
+    local path=$1 owners link _
+    for _ in 1 2 3 4 5 6 7 8; do
         owners=$(owners_of "$path")
         if [ -n "$owners" ] || [ ! -L "$path" ]; then
             break
@@ -140,17 +141,17 @@ command_owners() {
 # none of the lists brings (a step that works here only because the machine
 # had that package already).
 need_commands() {
-    local lists=$1 brought command owners failed=0
+    local lists=$1 brought command path owners failed=0
     shift
     # shellcheck disable=SC2086
     brought=$(packages_brought $lists)
     for command in "$@"; do
-        if ! PATH=/usr/sbin:/usr/bin:/sbin:/bin type -P "$command" >/dev/null; then
+        if ! path=$(PATH=$system_path type -P "$command"); then
             echo "The command $command is not installed: add its package to one of: $lists" >&2
             failed=1
             continue
         fi
-        owners=$(command_owners "$command")
+        owners=$(command_owners "$path")
         if [ -z "$owners" ]; then
             echo "The command $command comes from no Debian package" >&2
             failed=1

@@ -22,15 +22,12 @@ const option longOptions[] = {
 
 // getopt_long would take a single-dash argument for short options: every
 // argument that does not begin with "--" is handed to it as a stand-in that
-// begins with none, "\x01" and its index, and taken back by its place.
-constexpr char standInMark = '\x01';
+// begins with no dash, and taken back by its place (getopt keeps the order
+// when asked to return arguments in order, "-").
+constexpr const char* standIn = "\x01";
 
 bool isOption(std::string_view arg) {
     return arg.size() >= 2 && arg.substr(0, 2) == "--";
-}
-
-std::string standIn(size_t index) {
-    return standInMark + std::to_string(index);
 }
 
 class Parser {
@@ -38,7 +35,7 @@ public:
     explicit Parser(const std::vector<std::string>& args) : args_(args) {
         handed_.push_back("dortelgpx");
         for (size_t i = 0; i < args.size(); ++i) {
-            handed_.push_back(isOption(args[i]) ? args[i] : standIn(i));
+            handed_.push_back(isOption(args[i]) ? args[i] : standIn);
         }
         for (std::string& arg : handed_) {
             argv_.push_back(arg.data());
