@@ -16,16 +16,17 @@ SplitOutcome SplitRun::run() {
     if (!setUp()) {
         return SplitOutcome::NothingToCut;
     }
+    writer = std::make_unique<PieceWriter>(report, base, request.clock, fileSize, limit);
     try {
-        piece.create(namePiece(report, base, 0));
+        writer->start();
         pump();
         copy();
         finish();
     } catch (const Exception& error) {
         // The piece being written goes with its temporary file when the run
         // goes; those made before it are whole under their names.
-        throw Exception(std::string(error.what()) + "\nSoubor „" +
-                        PathToText(pieceName(base, index)) + "“ nebyl vytvořen.");
+        throw Exception(std::string(error.what()) + "\nSoubor „" + PathToText(writer->pieceName()) +
+                        "“ nebyl vytvořen.");
     }
     return SplitOutcome::Split;
 }
@@ -79,61 +80,20 @@ bool SplitRun::setUp() {
 }
 
 void SplitRun::copy() {
+    Cutter cutter(*writer, limit);
     std::vector<char> buffer(readBufferSize);
     while (const size_t n = input.read(buffer.data(), buffer.size())) {
-        scan(buffer.data(), n);
+        cutter.scan(buffer.data(), n);
         // Once a block: often enough for a window, rarely enough to cost
         // nothing.
         pump();
     }
-    endOfInput();
-}
-
-// Bytes of the input were written: the totals and bars follow.
-void SplitRun::counted(int64_t bytes) {
-    total += bytes;
-    report.setBarPosition(Bar::File, total);
-    inPiece += bytes;
-    report.setBarPosition(Bar::Piece, inPiece);
-}
-
-void SplitRun::addHeaderLine(std::string_view line) {
-    if (headerComplete) {
-        return;
-    }
-    if (headerStarted) {
-        header += "\r\n";
-    }
-    header += line;
-    headerStarted = true;
-}
-
-void SplitRun::nextPiece() {
-    piece.writeLine("", 0);
-    piece.writeLine("</gpx>");
-    piece.close();
-    log("Soubor : " + PathToText(namePiece(report, base, index)) + " vytvořen ...");
-    ++index;
-    log("");
-    log("Vytváření souboru : " + PathToText(namePiece(report, base, index)));
-    piece.create(namePiece(report, base, index));
-    header = refreshHeader(report, header, request.clock);
-    piece.writeLine(header);
-    // Lines ended by a lone CR or LF are counted with two bytes, so the
-    // total can pass the file size: the bar's maximum stays at 0 or above.
-    const int64_t toCome = fileSize - total;
-    if (toCome < limit) {
-        report.setBarMax(Bar::Piece, std::max<int64_t>(0, toCome));
-    }
-    inPiece = 0;
-    report.setBarPosition(Bar::Piece, 0);
-    pump();
+    cutter.endOfInput();
 }
 
 void SplitRun::finish() {
     input.close();
-    piece.close();
-    log("Soubor : " + PathToText(namePiece(report, base, index)) + " vytvořen ...");
+    writer->finish();
     log("");
     log("Hotovo ...");
     report.setStatus("Hotovo ... ");

@@ -1,0 +1,227 @@
+#include "engine/Lexer.h"
+
+#include "engine/Tags.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The last bytes of a line kept: enough for any tag.
+constexpr size_t tailLength = 8;
+
+// The length of the longest start of the bytes in which every CR is followed
+// by an LF and every LF preceded by a CR (a CR last is let through: only its
+// LF can tell). Checked 64 bytes at a time, which compilers vectorise.
+size_t crLfOnlyPrefix(const char* bytes, size_t n) {
+    if (n == 0 || bytes[0] == '\n') {
+        return 0;
+    }
+    constexpr size_t chunk = 64;
+    size_t at = 0;
+    // Pairs (at + k, at + k + 1) with both bytes inside the n.
+    while (at + chunk < n) {
+        unsigned char mismatch = 0;
+        for (size_t k = 0; k < chunk; ++k) {
+            mismatch |= (bytes[at + k] == '\r') ^ (bytes[at + k + 1] == '\n');
+        }
+        if (mismatch) {
+            break;
+        }
+        at += chunk;
+    }
+    for (; at + 1 < n; ++at) {
+        if ((bytes[at] == '\r') != (bytes[at + 1] == '\n')) {
+            return at;
+        }
+    }
+    return n;
+}
+
+size_t offset(const void* hit, const char* block, size_t otherwise) {
+    return hit ? static_cast<size_t>(static_cast<const char*>(hit) - block) : otherwise;
+}
+
+// What the bytes from a "<" begin with, the tag's first bytes being `before`
+// (from an earlier block) followed by those of block from `from` on, up to
+// `end`; `used` tells how many of the block's bytes it took.
+TagKind peek(std::string_view before, const char* block, size_t from, size_t end, size_t& used) {
+    char bytes[endTagLength];
+    std::copy(before.begin(), before.end(), bytes);
+    used = std::min(endTagLength - before.size(), end - from);
+    std::copy(block + from, block + from + used, bytes + before.size());
+    return tagAt(std::string_view(bytes, before.size() + used));
+}
+
+size_t atMost(int64_t room, size_t n) {
+    return static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(room), n));
+}
+
+} // namespace
+
+size_t Lexer::Block::next(char c, size_t at, size_t& found, bool& known) {
+    if (!known || found < at) {
+        found = offset(std::memchr(bytes + at, c, n - at), bytes, n);
+        known = true;
+    }
+    return found;
+}
+
+Lexer::Token Lexer::next(Block& block, size_t at, int64_t quiet) {
+    if (afterCR) {
+        afterCR = false;
+        if (block.bytes[at] == '\n') {
+            return {Token::Kind::Text, at + 1, at + 1};
+        }
+    }
+    const size_t cr = block.nextCR(at);
+    const size_t lf = block.nextLF(at);
+    if (lineLength_ == 0 && quiet > 0) {
+        const Token whole = lines(block, at, cr, lf, quiet);
+        if (whole.to > at) {
+            return whole;
+        }
+    }
+    const size_t end = std::min(cr, lf);
+    if (at < end) {
+        if (quiet > 3) {
+            return take(Token::Kind::Text, block, at, at + atMost(quiet - 3, end - at));
+        }
+        return look(block, at, end, end < block.n);
+    }
+    afterCR = block.bytes[end] == '\r';
+    Token token = cutLine();
+    token.from = end;
+    token.to = end + 1;
+    return token;
+}
+
+// The whole lines from at on that end in CR LF, or in LF alone before the
+// next CR, as many as are written within quiet bytes (a line ended by LF
+// gets a CR: at most half of them).
+Lexer::Token Lexer::lines(Block& block, size_t at, size_t cr, size_t lf, int64_t quiet) const {
+    size_t span = 0;
+    if (lf == cr + 1) {
+        span = crLfOnlyPrefix(block.bytes + at, atMost(quiet - 1, block.n - at));
+    } else if (lf < cr) {
+        span = atMost((quiet - 1) / 2, cr - at);
+    }
+    const size_t lastLF = std::string_view(block.bytes + at, span).rfind('\n');
+    if (lastLF == std::string_view::npos) {
+        return {Token::Kind::Text, at, at};
+    }
+    Token token{Token::Kind::Lines, at, at + lastLF + 1};
+    token.crLf = lf == cr + 1;
+    return token;
+}
+
+// Looks at the bytes of a line, up to end (the line's end when lineEnds), for
+// the tags that matter: up to the first end tag or start, else to the end.
+Lexer::Token Lexer::look(const Block& block, size_t at, size_t end, bool lineEnds) {
+    const char* bytes = block.bytes;
+    // Searches in a line look only up to its first NUL byte.
+    const size_t searchEnd = hasNul ? at : offset(std::memchr(bytes + at, 0, end - at), bytes, end);
+    const bool endsLine = searchEnd < end || lineEnds;
+    const auto isStart = [&](TagKind kind, size_t tagEnd) {
+        return kind == TagKind::Start ||
+               (kind == TagKind::StartName && tagEnd == searchEnd && endsLine);
+    };
+    const auto undecided = [&](TagKind kind, size_t tagEnd) {
+        return (kind == TagKind::TooShort || kind == TagKind::StartName) && tagEnd == searchEnd &&
+               !endsLine;
+    };
+    // A tag begun in the bytes before.
+    if (const std::string_view before = undecidedTag(); !before.empty()) {
+        size_t used = 0;
+        const TagKind kind = peek(before, bytes, at, searchEnd, used);
+        if (kind == TagKind::End) {
+            return take(Token::Kind::EndTag, block, at, at + used);
+        }
+        if (isStart(kind, at + used)) {
+            const int64_t startInLine = lineLength_ - static_cast<int64_t>(before.size());
+            // A start name and the line's first NUL right at `at`: nothing
+            // after it is looked at again.
+            hasNul = hasNul || used == 0;
+            Token token = take(Token::Kind::Start, block, at, at + used);
+            token.startInLine = startInLine;
+            return token;
+        }
+        if (undecided(kind, at + used)) {
+            return take(Token::Kind::Text, block, at, end);
+        }
+    }
+    for (size_t p = at; p < searchEnd; ++p) {
+        p = offset(std::memchr(bytes + p, '<', searchEnd - p), bytes, searchEnd);
+        if (p == searchEnd) {
+            break;
+        }
+        size_t used = 0;
+        const TagKind kind = peek({}, bytes, p, searchEnd, used);
+        if (kind == TagKind::End) {
+            return take(Token::Kind::EndTag, block, at, p + used);
+        }
+        if (isStart(kind, p + used)) {
+            const int64_t startInLine = lineLength_ + static_cast<int64_t>(p - at);
+            Token token = take(Token::Kind::Start, block, at, p + used);
+            token.startInLine = startInLine;
+            return token;
+        }
+        if (undecided(kind, p + used)) {
+            break;
+        }
+    }
+    return take(Token::Kind::Text, block, at, end);
+}
+
+Lexer::Token Lexer::cutLine() {
+    Token token{Token::Kind::LineEnd};
+    token.endedByTag = endsWithTag;
+    token.startInLine = !hasNul && tagAt(undecidedTag()) == TagKind::StartName
+                            ? lineLength_ - static_cast<int64_t>(startNameLength)
+                            : -1;
+    lineLength_ = 0;
+    tail.clear();
+    hasNul = false;
+    endsWithTag = false;
+    return token;
+}
+
+Lexer::Token Lexer::take(Token::Kind kind, const Block& block, size_t from, size_t to) {
+    consume(block.bytes + from, to - from);
+    return {kind, from, to};
+}
+
+// Bytes of the current line go by.
+void Lexer::consume(const char* bytes, size_t n) {
+    if (n == 0) {
+        return;
+    }
+    hasNul = hasNul || std::memchr(bytes, 0, n);
+    size_t last = n;
+    while (last > 0 && isBlank(bytes[last - 1])) {
+        --last;
+    }
+    if (last > 0) {
+        std::string ending = last < tailLength ? tail : std::string();
+        ending.append(bytes + last - std::min(last, tailLength), std::min(last, tailLength));
+        endsWithTag = !hasNul && endsWithEndTag(ending);
+    }
+    tail.append(bytes + n - std::min(n, tailLength), std::min(n, tailLength));
+    tail.erase(0, tail.size() - std::min(tail.size(), tailLength));
+    lineLength_ += static_cast<int64_t>(n);
+}
+
+// The bytes of a tag at the end of the line's bytes so far that the bytes to
+// come decide, or nothing.
+std::string_view Lexer::undecidedTag() const {
+    if (hasNul) {
+        return {};
+    }
+    const size_t lt = tail.rfind('<');
+    if (lt == std::string::npos) {
+        return {};
+    }
+    const std::string_view tag = std::string_view(tail).substr(lt);
+    const TagKind kind = tagAt(tag);
+    return kind == TagKind::TooShort || kind == TagKind::StartName ? tag : std::string_view();
+}

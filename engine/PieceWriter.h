@@ -1,0 +1,55 @@
+#pragma once
+
+#include "engine/SplitReport.h"
+#include "runtime/Clock.h"
+#include "runtime/Files.h"
+
+#include <cstdint>
+#include <string>
+
+// The writer: writes the pieces, numbered after a base path, counts what it
+// wrote and moves the progress bars, and changes pieces (closes one with an
+// empty line and "</gpx>", opens the next with the header, its time
+// refreshed). Every line end it writes is CR LF.
+class PieceWriter {
+public:
+    PieceWriter(SplitReport& report, const std::string& base, const Clock& clock, int64_t fileSize,
+                int64_t limit)
+        : report(report), base(base), clock(clock), fileSize(fileSize), limit(limit) {}
+
+    // Creates the first piece.
+    void start();
+    // Bytes of a line, as they are.
+    void write(const char* bytes, size_t n) {
+        piece.write(bytes, n);
+        counted(static_cast<int64_t>(n));
+    }
+    // Whole lines ended by CR LF, as they are.
+    void writeCrLfLines(const char* bytes, size_t n) { write(bytes, n); }
+    // Whole lines ended by LF, each written with CR LF.
+    void writeLfLines(const char* bytes, size_t n);
+    void endLine() { write("\r\n", 2); }
+    // Ends the piece and opens the next with the header, whose time is
+    // refreshed in place.
+    void nextPiece(std::string& header);
+    // Ends the last piece.
+    void finish();
+
+    // The bytes written into the current piece.
+    int64_t inPiece() const { return inPiece_; }
+    // The name of the current piece.
+    std::string pieceName() const;
+
+private:
+    void counted(int64_t bytes);
+
+    SplitReport& report;
+    const std::string& base;
+    const Clock& clock;
+    const int64_t fileSize;
+    const int64_t limit;
+    int64_t total = 0;
+    int64_t inPiece_ = 0;
+    int index = 0;
+    OutputTextFile piece;
+};
