@@ -1,13 +1,38 @@
 #include "engine/Cutter.h"
 
-#include "engine/Tags.h"
-
 namespace {
 
-// What follows an end tag that would end a piece is held back up to this
-// many bytes until a waypoint, route or track starts; past them the piece
-// ends after all.
-constexpr size_t maxHeldBack = 65536;
+// What follows an end tag that may end a piece or a part is held back up to
+// this many bytes until it decides; past them the piece or part ends after
+// all. What stands in a track or route before its first point, and a route's
+// point, are kept up to this many bytes for a cut.
+constexpr size_t maxHeld = 65536;
+
+bool endsStart(std::string_view held, TagName name) {
+    const std::string_view start = startName(name);
+    if (held.size() < start.size() + 1) {
+        return false;
+    }
+    const char next = held.back();
+    return (endsStartName(next) || next == '\r' || next == '\n') &&
+           held.substr(held.size() - start.size() - 1, start.size()) == start;
+}
+
+bool endsEnd(std::string_view held, TagName name) {
+    const std::string_view end = endTag(name);
+    return held.size() >= end.size() && held.substr(held.size() - end.size()) == end;
+}
+
+// Appends bytes to a kept text unless it would pass maxHeld (and the bytes
+// of the tag that ends it).
+void keep(std::string& text, bool& tooLong, const char* bytes, size_t n) {
+    if (tooLong || text.size() + n > maxHeld + 2 * endTagLength) {
+        tooLong = true;
+        text.clear();
+        return;
+    }
+    text.append(bytes, n);
+}
 
 } // namespace
 
@@ -15,13 +40,15 @@ void Cutter::scan(const char* bytes, size_t n) {
     Lexer::Block block(bytes, n);
     size_t at = 0;
     while (at < n) {
-        if (holding != Holding::No) {
+        if (holding != Hold::No) {
             at = hold(bytes, at, n);
             continue;
         }
-        // Until the header is complete, and once the piece may reach its
-        // size, every tag matters.
-        const int64_t quiet = headerComplete ? limit - writer.inPiece() : 0;
+        // Until the header is complete, once the piece may reach its size,
+        // and always when points or pieces are counted, every tag matters.
+        const int64_t quiet = headerComplete && !limits.countsTags() && limits.bytes > 0
+                                  ? limits.bytes - writer.inPiece()
+                                  : 0;
         const Lexer::Token token = lexer.next(block, at, quiet);
         take(token, bytes);
         at = token.to;
@@ -44,22 +71,17 @@ void Cutter::take(const Lexer::Token& token, const char* bytes) {
         write(from, n);
         break;
     case Kind::Start:
-        write(from, n);
-        if (!headerComplete) {
-            completeHeader(token.startInLine);
-        }
+        write(from, token.tagFrom - token.from);
+        startOf(token.name, token.carried, token.startInLine);
+        write(bytes + token.tagFrom, token.to - token.tagFrom);
         break;
     case Kind::EndTag:
-        // Once it brings the piece to its size, what follows is held back
-        // until it tells whether the piece ends here.
         write(from, n);
-        if (!atEnd && writer.inPiece() + 2 >= limit) {
-            startHolding(true);
-        }
+        endOf(token.name);
         break;
     case Kind::LineEnd:
-        if (!headerComplete && token.startInLine >= 0) {
-            completeHeader(token.startInLine);
+        if (token.startInLine >= 0) {
+            startOf(token.name, startName(token.name).size(), token.startInLine);
         }
         endLine(token);
         break;
@@ -68,10 +90,111 @@ void Cutter::take(const Lexer::Token& token, const char* bytes) {
 
 // Writes bytes of the current line.
 void Cutter::write(const char* bytes, size_t n) {
+    if (n == 0) {
+        return;
+    }
     writer.write(bytes, n);
     if (!headerComplete) {
         headerLine.append(bytes, n);
     }
+    if (part.open && !part.beforeTaken) {
+        keep(part.before, part.beforeTooLong, bytes, n);
+    }
+    if (part.inPoint) {
+        keep(part.point, part.pointTooLong, bytes, n);
+    }
+}
+
+// A start begins at startInLine of the line; its first `carried` bytes have
+// been written, the rest follow.
+void Cutter::startOf(TagName name, size_t carried, int64_t startInLine) {
+    if (isElement(name) && !headerComplete) {
+        completeHeader(startInLine);
+    }
+    const bool route = name == TagName::Rte || name == TagName::Rtept;
+    if ((name == TagName::Trk && limits.trackPoints > 0) ||
+        (name == TagName::Rte && limits.routePoints > 0)) {
+        part = Part{};
+        part.open = true;
+        part.route = route;
+        part.before = startName(name).substr(0, carried);
+        return;
+    }
+    const bool ofPart = name == TagName::Trkseg || name == TagName::Trkpt || name == TagName::Rtept;
+    if (!part.open || !ofPart || route != part.route) {
+        return;
+    }
+    if (!part.beforeTaken) {
+        part.beforeTaken = true;
+        if (!part.beforeTooLong) {
+            part.before.resize(part.before.size() - carried);
+            part.beforeTooLong = part.before.size() > maxHeld;
+        }
+    }
+    if (name == TagName::Rtept) {
+        part.point = startName(name).substr(0, carried);
+        part.pointTooLong = false;
+        part.inPoint = true;
+    }
+}
+
+void Cutter::endOf(TagName name) {
+    if (isElement(name)) {
+        writer.elementEnded();
+        if (part.open && (name == TagName::Trk || name == TagName::Rte)) {
+            part.open = false;
+        }
+        // Once it brings the piece to its size or count, what follows is
+        // held back until it tells whether the piece ends here.
+        if (!atEnd && pieceFull(2)) {
+            startHolding(Hold::PieceAtTag);
+        }
+        return;
+    }
+    if (!part.open) {
+        return;
+    }
+    if (!part.beforeTaken) {
+        if (name == TagName::Name && !part.beforeTooLong && part.nameEnd == std::string::npos) {
+            part.nameEnd = part.before.size() - endTag(name).size();
+        }
+        return;
+    }
+    if (name == TagName::Trkpt && !part.route) {
+        ++part.points;
+        pointEnded(limits.trackPoints, Hold::TrackPoint);
+    } else if (name == TagName::Trkseg && !part.route && part.points >= limits.trackPoints) {
+        pointEnded(limits.trackPoints, Hold::TrackSegment);
+    } else if (name == TagName::Rtept && part.route) {
+        part.inPoint = false;
+        part.pointTooLong = part.pointTooLong || part.point.size() > maxHeld;
+        ++part.points;
+        pointEnded(limits.routePoints, Hold::RoutePoint);
+    }
+}
+
+// A point or segment ended: at the limit, what follows is held back until
+// it tells whether the track or route is cut here.
+void Cutter::pointEnded(int64_t limit, Hold hold) {
+    if (atEnd || part.points < limit) {
+        return;
+    }
+    if (part.beforeTooLong) {
+        if (!part.warned) {
+            part.warned = true;
+            writer.log(std::string("VAROVÁNÍ: ") + (part.route ? "trasa" : "stopa") +
+                       " má před prvním bodem víc než 64 KiB, nebude rozdělena");
+        }
+        return;
+    }
+    startHolding(hold);
+}
+
+// Whether the piece has reached its count, or its size once a line end of
+// this many bytes is written.
+bool Cutter::pieceFull(int64_t lineEndToCome) const {
+    return (limits.elements > 0 && writer.elementsInPiece() >= limits.elements) ||
+           (limits.bytes > 0 && writer.inPiece() + lineEndToCome >= limits.bytes);
 }
 
 // Ends the current line. A line that ends with an end tag and blanks ends
@@ -80,12 +203,19 @@ void Cutter::endLine(const Lexer::Token& lineEnd) {
     writer.endLine();
     std::string line = std::move(headerLine);
     headerLine.clear();
-    if (cutAtLineEnd) {
-        cutAtLineEnd = false;
-        nextPiece();
-    } else if (!atEnd && lineEnd.endedByTag && writer.inPiece() >= limit) {
+    if (part.open && !part.beforeTaken) {
+        keep(part.before, part.beforeTooLong, "\r\n", 2);
+    }
+    if (part.inPoint) {
+        keep(part.point, part.pointTooLong, "\r\n", 2);
+    }
+    if (cutAtLineEnd != Cut::None) {
+        const Cut what = cutAtLineEnd;
+        cutAtLineEnd = Cut::None;
+        cut(what);
+    } else if (!atEnd && lineEnd.endedByTag && pieceFull(0)) {
         heldHeaderLine = std::move(line);
-        startHolding(false);
+        startHolding(Hold::PieceAtLineEnd);
         return;
     }
     // The line that ends a piece joins the header after the piece change.
@@ -114,19 +244,67 @@ void Cutter::addHeaderLine(std::string_view line) {
     headerStarted = true;
 }
 
-void Cutter::startHolding(bool atTag) {
-    holding = atTag ? Holding::AtTag : Holding::AtLineEnd;
+void Cutter::nextPiece() {
+    writer.nextPiece(header);
+    ++cuts;
+}
+
+// A cut where it was decided: the piece ends, or the part of the track or
+// route ends (and the piece, when that brings it to its limit) and the next
+// part opens.
+void Cutter::cut(Cut what) {
+    if (what == Cut::Piece) {
+        nextPiece();
+        return;
+    }
+    ++cuts;
+    if (what == Cut::TrackPart) {
+        insertLine(endTag(TagName::Trkseg));
+    }
+    insertLine(endTag(part.route ? TagName::Rte : TagName::Trk));
+    writer.elementEnded();
+    if (pieceFull(0)) {
+        nextPiece();
+    }
+    openPart(what);
+}
+
+void Cutter::insertLine(std::string_view line) {
+    writer.write(line.data(), line.size());
+    writer.endLine();
+}
+
+// The next part repeats what stands before the first segment or point, its
+// name numbered, and opens a segment or repeats the route's last point.
+void Cutter::openPart(Cut what) {
+    ++part.number;
+    std::string before = part.before;
+    if (part.nameEnd != std::string::npos) {
+        before.insert(part.nameEnd, " (" + std::to_string(part.number) + ")");
+    }
+    writer.write(before.data(), before.size());
+    part.points = 0;
+    if (what == Cut::TrackPart) {
+        insertLine(std::string(startName(TagName::Trkseg)) + ">");
+    } else if (what == Cut::RoutePart && !part.pointTooLong && !part.point.empty()) {
+        insertLine(part.point);
+        part.points = 1;
+    }
+}
+
+void Cutter::startHolding(Hold what) {
+    holding = what;
     held.clear();
     sawNonBlank = false;
     lineEndFirst = false;
 }
 
-// Holds back the bytes from at on until a waypoint, route or track starts
-// among them (or there are too many): then the piece ends.
+// Holds back the bytes from at on until they decide (or there are too
+// many): returns where it stopped.
 size_t Cutter::hold(const char* block, size_t at, size_t n) {
     for (size_t i = at; i < n; ++i) {
-        if (held.size() == maxHeldBack) {
-            confirmCut();
+        if (held.size() == maxHeld) {
+            decide(true);
             return i;
         }
         const char c = block[i];
@@ -135,57 +313,76 @@ size_t Cutter::hold(const char* block, size_t at, size_t n) {
             sawNonBlank = true;
             lineEndFirst = c == '\r' || c == '\n';
         }
-        if (heldEndsWithStart()) {
-            confirmCut();
+        if (const int decision = heldDecides(); decision != 0) {
+            decide(decision > 0);
             return i + 1;
         }
     }
     return n;
 }
 
-// Whether the bytes held back end with a start name and the byte that makes
-// it the start of a waypoint, route or track.
-bool Cutter::heldEndsWithStart() const {
-    if (held.size() < startNameLength + 1) {
-        return false;
+// Whether the bytes held back end with what decides: 1 for a cut (the start
+// of what comes next), -1 for none (the end of what holds it), 0 not yet.
+int Cutter::heldDecides() const {
+    switch (holding) {
+    case Hold::PieceAtTag:
+    case Hold::PieceAtLineEnd:
+        return endsStart(held, TagName::Wpt) || endsStart(held, TagName::Rte) ||
+                       endsStart(held, TagName::Trk)
+                   ? 1
+                   : 0;
+    case Hold::TrackPoint:
+        if (endsStart(held, TagName::Trkpt)) {
+            return 1;
+        }
+        return endsEnd(held, TagName::Trkseg) || endsEnd(held, TagName::Trk) ? -1 : 0;
+    case Hold::TrackSegment:
+        if (endsStart(held, TagName::Trkpt)) {
+            return 1;
+        }
+        return endsEnd(held, TagName::Trk) ? -1 : 0;
+    case Hold::RoutePoint:
+        if (endsStart(held, TagName::Rtept)) {
+            return 1;
+        }
+        return endsEnd(held, TagName::Rte) ? -1 : 0;
+    case Hold::No:
+        break;
     }
-    const char next = held.back();
-    return (isBlank(next) || next == '>' || next == '\r' || next == '\n') &&
-           tagAt(std::string_view(held).substr(held.size() - startNameLength - 1,
-                                               startNameLength)) == TagKind::StartName;
+    return 0;
 }
 
-// Another waypoint, route or track follows the end tag: the piece ends at
-// the tag when more than blanks follow it on its line, else at its line's
-// end. The bytes held back are then scanned as they came.
-void Cutter::confirmCut() {
-    const Holding was = holding;
-    holding = Holding::No;
+// The bytes held back decided: on a cut, the piece or part ends at the tag
+// when more than blanks follow it on its line, else at its line's end. The
+// bytes held back are then scanned as they came.
+void Cutter::decide(bool cutHere) {
+    const Hold was = holding;
+    holding = Hold::No;
     const std::string bytes = std::move(held);
     held.clear();
-    if (was == Holding::AtTag) {
-        cutAtLineEnd = true;
+    if (cutHere && was == Hold::PieceAtLineEnd) {
+        nextPiece();
+        addHeaderLine(heldHeaderLine);
+    } else if (cutHere) {
+        cutAtLineEnd = was == Hold::PieceAtTag     ? Cut::Piece
+                       : was == Hold::TrackPoint   ? Cut::TrackPart
+                       : was == Hold::TrackSegment ? Cut::TrackSegments
+                                                   : Cut::RoutePart;
         if (!lineEndFirst) {
             endLine(lexer.cutLine());
         }
-    } else {
-        nextPiece();
-        addHeaderLine(heldHeaderLine);
     }
     heldHeaderLine.clear();
     scan(bytes.data(), bytes.size());
 }
 
-// No waypoint, route or track follows what was held back: it stays in the
-// piece, which is the last; bytes after the last line end are a last line of
-// their own.
+// Nothing that would cut follows what was held back: it stays in the piece,
+// which is the last; bytes after the last line end are a last line of their
+// own.
 void Cutter::endOfInput() {
     atEnd = true;
-    if (holding != Holding::No) {
-        holding = Holding::No;
-        const std::string bytes = std::move(held);
-        held.clear();
-        scan(bytes.data(), bytes.size());
+    if (holding != Hold::No) {
+        decide(false);
     }
     if (lexer.inLine()) {
         endLine(lexer.cutLine());

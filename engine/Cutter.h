@@ -7,42 +7,99 @@
 #include <string>
 #include <string_view>
 
-// The cutter: takes the lexer's tokens and decides where pieces end, and
-// hands the bytes to the writer.
+// The limits a run cuts by; 0: no such limit.
+struct CutLimits {
+    int64_t bytes = 0;
+    // Waypoints, routes and tracks (and parts of them) in a piece.
+    int64_t elements = 0;
+    int64_t trackPoints = 0;
+    int64_t routePoints = 0;
+
+    bool countsTags() const { return elements > 0 || trackPoints > 0 || routePoints > 0; }
+};
+
+// The cutter: takes the lexer's tokens, decides where pieces end and where
+// tracks and routes are cut into parts, and hands the bytes to the writer.
 //
-// Once a piece has reached its size, it ends right after the first end tag
-// ("</wpt>", "</rte>", "</trk>") that takes it there: where only blanks follow
-// that tag on its line, after the line; where more follows, after the tag,
-// the rest of the line being the next line. The header, which opens every
-// later piece, is the input up to the first start of a waypoint, route or
-// track. After the end tag that would end a piece the input is held back
-// until the next waypoint, route or track starts: if the input ends first
-// (blank lines and "</gpx>", a comment), no piece is cut, so no piece lacks a
-// waypoint, route or track.
+// A piece ends right after the first end tag ("</wpt>", "</rte>", "</trk>")
+// that brings it to its size or its count of waypoints, routes and tracks:
+// where only blanks follow that tag on its line, after the line; where more
+// follows, after the tag, the rest of the line being the next line. After
+// such an end tag the input is held back until the next waypoint, route or
+// track starts: if the input ends first (blank lines and "</gpx>", a
+// comment), no piece is cut, so no piece lacks a waypoint, route or track.
+//
+// A track is cut after the point that brings its part to the limit, where
+// another point follows, by the same placement: the part is closed with
+// "</trkseg>" and "</trk>" lines, and the next part opens with what stands in
+// the track before its first segment (its name with " (2)", " (3)", ...
+// added) and a "<trkseg>" line. Where the segment ends there and a point of
+// a later segment follows, the part is cut after the segment's end tag
+// instead, and the next segment opens the next part. A route is cut the same way between
+// two points, and its next part repeats the last point of the part before.
+// A part counts as a waypoint, route or track for the pieces.
+//
+// The header, which opens every later piece, is the input up to the first
+// start of a waypoint, route or track.
 class Cutter {
 public:
-    Cutter(PieceWriter& writer, int64_t limit) : writer(writer), limit(limit) {}
+    Cutter(PieceWriter& writer, const CutLimits& limits) : writer(writer), limits(limits) {}
 
     // The next bytes of the input.
     void scan(const char* bytes, size_t n);
     // The input has ended.
     void endOfInput();
+    // Whether a piece ended or a track or route was cut.
+    bool cutAny() const { return cuts > 0; }
 
 private:
+    // What is held back after an end tag until the bytes after it decide.
+    enum class Hold { No, PieceAtTag, PieceAtLineEnd, TrackPoint, TrackSegment, RoutePoint };
+    // What is done where a cut is decided.
+    enum class Cut { None, Piece, TrackPart, TrackSegments, RoutePart };
+
+    // The track or route being read, when its points are limited.
+    struct Part {
+        bool open = false;
+        bool route = false;
+        // What stands in it before its first segment or point, from its
+        // start tag on, and where its name's end tag is in it.
+        std::string before;
+        bool beforeTaken = false;
+        bool beforeTooLong = false;
+        size_t nameEnd = std::string::npos;
+        // A route's last point (from "<rtept" to "</rtept>").
+        std::string point;
+        bool inPoint = false;
+        bool pointTooLong = false;
+        int number = 1;
+        int64_t points = 0;
+        bool warned = false;
+    };
+
     void take(const Lexer::Token& token, const char* bytes);
     void write(const char* bytes, size_t n);
+    void startOf(TagName name, size_t carried, int64_t startInLine);
+    void endOf(TagName name);
+    void pointEnded(int64_t limit, Hold hold);
     void endLine(const Lexer::Token& lineEnd);
     void completeHeader(int64_t startInLine);
     void addHeaderLine(std::string_view line);
-    void nextPiece() { writer.nextPiece(header); }
-    void startHolding(bool atTag);
+    void nextPiece();
+    bool pieceFull(int64_t lineEndToCome) const;
+    void cut(Cut what);
+    void insertLine(std::string_view line);
+    void openPart(Cut what);
+
+    void startHolding(Hold what);
     size_t hold(const char* block, size_t at, size_t n);
-    bool heldEndsWithStart() const;
-    void confirmCut();
+    int heldDecides() const;
+    void decide(bool cutHere);
 
     PieceWriter& writer;
-    const int64_t limit;
+    const CutLimits limits;
     Lexer lexer;
+    int cuts = 0;
 
     // The input's lines before its first start of a waypoint, route or
     // track, joined with CR LF, and while it is not complete, the bytes of
@@ -52,16 +109,16 @@ private:
     bool headerComplete = false;
     std::string headerLine;
 
-    // Held back after the end tag that would end a piece.
-    enum class Holding { No, AtTag, AtLineEnd };
-    Holding holding = Holding::No;
+    Part part;
+
+    Hold holding = Hold::No;
     std::string held;
     bool sawNonBlank = false;
     bool lineEndFirst = false;
     // The line held back at its end, for the header once the piece is cut.
     std::string heldHeaderLine;
-    // The current line ends the piece at its end.
-    bool cutAtLineEnd = false;
+    // The cut to make at the current line's end.
+    Cut cutAtLineEnd = Cut::None;
     // The input has ended: nothing more is cut.
     bool atEnd = false;
 };

@@ -45,7 +45,7 @@ size_t offset(const void* hit, const char* block, size_t otherwise) {
 // What the bytes from a "<" begin with, the tag's first bytes being `before`
 // (from an earlier block) followed by those of block from `from` on, up to
 // `end`; `used` tells how many of the block's bytes it took.
-TagKind peek(std::string_view before, const char* block, size_t from, size_t end, size_t& used) {
+Tag peek(std::string_view before, const char* block, size_t from, size_t end, size_t& used) {
     char bytes[endTagLength];
     std::copy(before.begin(), before.end(), bytes);
     used = std::min(endTagLength - before.size(), end - from);
@@ -133,20 +133,19 @@ Lexer::Token Lexer::look(const Block& block, size_t at, size_t end, bool lineEnd
     // A tag begun in the bytes before.
     if (const std::string_view before = undecidedTag(); !before.empty()) {
         size_t used = 0;
-        const TagKind kind = peek(before, bytes, at, searchEnd, used);
-        if (kind == TagKind::End) {
-            return take(Token::Kind::EndTag, block, at, at + used);
+        const Tag tag = peek(before, bytes, at, searchEnd, used);
+        if (tag.kind == TagKind::End) {
+            Token token = take(Token::Kind::EndTag, block, at, at + tag.length - before.size());
+            token.name = tag.name;
+            return token;
         }
-        if (isStart(kind, at + used)) {
-            const int64_t startInLine = lineLength_ - static_cast<int64_t>(before.size());
+        if (isStart(tag.kind, at + used)) {
             // A start name and the line's first NUL right at `at`: nothing
             // after it is looked at again.
             hasNul = hasNul || used == 0;
-            Token token = take(Token::Kind::Start, block, at, at + used);
-            token.startInLine = startInLine;
-            return token;
+            return start(block, at, at, before.size(), tag, searchEnd);
         }
-        if (undecided(kind, at + used)) {
+        if (undecided(tag.kind, at + used)) {
             return take(Token::Kind::Text, block, at, end);
         }
     }
@@ -156,29 +155,44 @@ Lexer::Token Lexer::look(const Block& block, size_t at, size_t end, bool lineEnd
             break;
         }
         size_t used = 0;
-        const TagKind kind = peek({}, bytes, p, searchEnd, used);
-        if (kind == TagKind::End) {
-            return take(Token::Kind::EndTag, block, at, p + used);
-        }
-        if (isStart(kind, p + used)) {
-            const int64_t startInLine = lineLength_ + static_cast<int64_t>(p - at);
-            Token token = take(Token::Kind::Start, block, at, p + used);
-            token.startInLine = startInLine;
+        const Tag tag = peek({}, bytes, p, searchEnd, used);
+        if (tag.kind == TagKind::End) {
+            Token token = take(Token::Kind::EndTag, block, at, p + tag.length);
+            token.name = tag.name;
             return token;
         }
-        if (undecided(kind, p + used)) {
+        if (isStart(tag.kind, p + used)) {
+            return start(block, at, p, 0, tag, searchEnd);
+        }
+        if (undecided(tag.kind, p + used)) {
             break;
         }
     }
     return take(Token::Kind::Text, block, at, end);
 }
 
+// A start whose "<" is at tagFrom, or whose first `carried` bytes came
+// before: the token ends after its name and the byte that makes it a start.
+Lexer::Token Lexer::start(const Block& block, size_t from, size_t tagFrom, size_t carried,
+                          const Tag& tag, size_t searchEnd) {
+    const int64_t startInLine =
+        lineLength_ + static_cast<int64_t>(tagFrom - from) - static_cast<int64_t>(carried);
+    const size_t to = std::min(tagFrom + tag.length + 1 - carried, searchEnd);
+    Token token = take(Token::Kind::Start, block, from, to);
+    token.name = tag.name;
+    token.startInLine = startInLine;
+    token.tagFrom = tagFrom;
+    token.carried = carried;
+    return token;
+}
+
 Lexer::Token Lexer::cutLine() {
     Token token{Token::Kind::LineEnd};
     token.endedByTag = endsWithTag;
-    token.startInLine = !hasNul && tagAt(undecidedTag()) == TagKind::StartName
-                            ? lineLength_ - static_cast<int64_t>(startNameLength)
-                            : -1;
+    if (const Tag tag = tagAt(undecidedTag()); tag.kind == TagKind::StartName) {
+        token.name = tag.name;
+        token.startInLine = lineLength_ - static_cast<int64_t>(tag.length);
+    }
     lineLength_ = 0;
     tail.clear();
     hasNul = false;
@@ -222,6 +236,6 @@ std::string_view Lexer::undecidedTag() const {
         return {};
     }
     const std::string_view tag = std::string_view(tail).substr(lt);
-    const TagKind kind = tagAt(tag);
+    const TagKind kind = tagAt(tag).kind;
     return kind == TagKind::TooShort || kind == TagKind::StartName ? tag : std::string_view();
 }

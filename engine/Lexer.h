@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Tags.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,9 +12,8 @@
 //
 // A line ends at CR or LF; the LF of a CR LF pair, also when the pair is split
 // between two blocks, belongs to no line. Only the part of a line before its
-// first NUL byte is searched. In it the lexer finds the end tags "</wpt>",
-// "</rte>" and "</trk>" and the starts of waypoints, routes and tracks (see
-// Tags.h), also when a tag is split between two blocks. A line is never held
+// first NUL byte is searched. In it the lexer finds the end tags and the
+// starts of Tags.h, also when a tag is split between two blocks. A line is never held
 // whole: only its last few bytes are kept.
 //
 // The caller tells at each step how many bytes (as they will be written, a
@@ -24,18 +25,26 @@ public:
         enum class Kind {
             Text,    // bytes of the current line
             Lines,   // whole lines, each ended by CR LF (crLf) or by LF
-            EndTag,  // bytes of the current line, the last of which end an end tag
-            Start,   // bytes of the current line with or after the bytes that
-                     // make a start, which begins at startInLine of the line
-            LineEnd, // the current line ends; endedByTag: with an end tag
-                     // followed by nothing but blanks; startInLine (else
-                     // -1): with a start name, which is a start there
+            EndTag,  // bytes of the current line, the last of which end the
+                     // end tag `name`
+            Start,   // bytes of the current line up to the end of the start
+                     // `name` (the byte after the name with it, where there
+                     // is one); the start begins at startInLine of the line
+            LineEnd, // the current line ends; endedByTag: with the end tag of
+                     // a waypoint, route or track followed by nothing but
+                     // blanks; startInLine (else -1): with a start name,
+                     // which is a start there
         };
         Kind kind = Kind::Text;
         size_t from = 0;
         size_t to = 0;
         bool crLf = false;
-        int64_t startInLine = 0;
+        TagName name = TagName::Wpt;
+        int64_t startInLine = -1;
+        // Start: where its "<" is in the block, or `from` where the tag's
+        // first `carried` bytes came before.
+        size_t tagFrom = 0;
+        size_t carried = 0;
         bool endedByTag = false;
     };
 
@@ -73,6 +82,8 @@ private:
     Token lines(Block& block, size_t at, size_t cr, size_t lf, int64_t quiet) const;
     Token look(const Block& block, size_t at, size_t end, bool lineEnds);
     Token take(Token::Kind kind, const Block& block, size_t from, size_t to);
+    Token start(const Block& block, size_t from, size_t tagFrom, size_t carried, const Tag& tag,
+                size_t searchEnd);
     void consume(const char* bytes, size_t n);
     std::string_view undecidedTag() const;
 

@@ -28,7 +28,16 @@ void PieceWriter::counted(int64_t bytes) {
     total += bytes;
     report.setBarPosition(SplitReport::Bar::File, total);
     inPiece_ += bytes;
-    report.setBarPosition(SplitReport::Bar::Piece, inPiece_);
+    if (limit > 0) {
+        report.setBarPosition(SplitReport::Bar::Piece, inPiece_);
+    }
+}
+
+void PieceWriter::elementEnded() {
+    ++elements;
+    if (limit == 0 && elementLimit > 0) {
+        report.setBarPosition(SplitReport::Bar::Piece, elements);
+    }
 }
 
 void PieceWriter::nextPiece(std::string& header) {
@@ -45,10 +54,11 @@ void PieceWriter::nextPiece(std::string& header) {
     // Lines ended by a lone CR or LF are counted with two bytes, so the
     // total can pass the file size: the bar's maximum stays at 0 or above.
     const int64_t toCome = fileSize - total;
-    if (toCome < limit) {
+    if (limit > 0 && toCome < limit) {
         report.setBarMax(SplitReport::Bar::Piece, std::max<int64_t>(0, toCome));
     }
     inPiece_ = 0;
+    elements = 0;
     report.setBarPosition(SplitReport::Bar::Piece, 0);
     report.pump();
 }

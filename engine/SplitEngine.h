@@ -20,10 +20,18 @@ struct SplitRequest {
     Clock clock;
     // The folder the pieces go into; empty: beside the input.
     std::string outputFolder{};
+    // At most this many waypoints, routes and tracks (or parts of tracks and
+    // routes) in a piece, points in a part of a track, points in a part of a
+    // route; 0: no such limit. With one of them, a size of 0 is no size
+    // limit.
+    int64_t elementLimit = 0;
+    int64_t trackPointLimit = 0;
+    int64_t routePointLimit = 0;
 };
 
 enum class SplitOutcome {
-    NothingToCut, // the input is no larger than the piece size: no piece made
+    NothingToCut, // the input is no larger than the piece size, and no other
+                  // limit cuts it: no piece made
     Split,        // the pieces are made
 };
 

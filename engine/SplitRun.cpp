@@ -16,11 +16,18 @@ SplitOutcome SplitRun::run() {
     if (!setUp()) {
         return SplitOutcome::NothingToCut;
     }
-    writer = std::make_unique<PieceWriter>(report, base, request.clock, fileSize, limit);
+    writer = std::make_unique<PieceWriter>(report, base, request.clock, fileSize, limit,
+                                           request.elementLimit);
     try {
         writer->start();
         pump();
-        copy();
+        if (!copy()) {
+            // Scanned for the counts, and nothing was cut.
+            writer->abandon();
+            input.close();
+            logSmallFile();
+            return SplitOutcome::NothingToCut;
+        }
         finish();
     } catch (const Exception& error) {
         // The piece being written goes with its temporary file when the run
@@ -40,8 +47,10 @@ bool SplitRun::setUp() {
     report.setBarMax(Bar::File, fileSize);
     log("Velikost souboru : " + std::to_string(fileSize) + " b.");
     pump();
+    if (const std::string settings = settingsText(); !settings.empty()) {
+        log("Nastavení : " + settings);
+    }
     if (!request.outputFolder.empty()) {
-        log("Nastavení : výstupní složka " + PathToText(request.outputFolder));
         RequireFolder(request.outputFolder);
         base = JoinPath(request.outputFolder, ExtractFileName(path));
     }
@@ -51,23 +60,19 @@ bool SplitRun::setUp() {
         throw Exception("Velikost výsledných souborů musí být kladné číslo, zadáno „" + sizeText +
                         "“ kb");
     }
-    report.setBarMax(Bar::Piece, limit);
+    const bool counts = limits().countsTags();
+    report.setBarMax(Bar::Piece, limit > 0 ? limit : request.elementLimit);
     pump();
-    if (fileSize <= limit) {
-        log("Soubor " + PathToText(ExtractFileName(path)) +
-            " je menší, než požadovaná velikost, není co krájet :-)");
+    if (!counts && fileSize <= limit) {
+        logSmallFile();
         return false;
     }
-    if (limit == 0) {
+    if (limit == 0 && !counts) {
         throw Exception("Velikost výsledných souborů nesmí být 0 kb");
     }
-    const int64_t estimate = fileSize / limit + (fileSize % limit > 0 ? 1 : 0);
-    log("Počet vytvořených souborů po rozdělení : " + std::to_string(estimate) + " ks.");
-    pump();
-    if (estimate > maxEstimateWithoutWarning) {
-        log("VAROVÁNÍ: Oregon 550 umí zpracovat max 200 GPX souborů !!!");
+    if (limit > 0 && fileSize > limit) {
+        logEstimate();
     }
-    pump();
     log("");
     pump();
     log("Vytváření souboru : " + PathToText(namePiece(report, base, 0)));
@@ -79,8 +84,49 @@ bool SplitRun::setUp() {
     return true;
 }
 
-void SplitRun::copy() {
-    Cutter cutter(*writer, limit);
+CutLimits SplitRun::limits() const {
+    return {limit, request.elementLimit, request.trackPointLimit, request.routePointLimit};
+}
+
+// The limits beyond the size and the output folder, as the log names them.
+std::string SplitRun::settingsText() const {
+    std::vector<std::string> parts;
+    const auto add = [&](int64_t value, const char* what) {
+        if (value > 0) {
+            parts.push_back(what + std::to_string(value));
+        }
+    };
+    add(request.elementLimit, "počet položek v souboru nejvýše ");
+    add(request.trackPointLimit, "počet bodů ve stopě nejvýše ");
+    add(request.routePointLimit, "počet bodů v trase nejvýše ");
+    if (!request.outputFolder.empty()) {
+        parts.push_back("výstupní složka " + PathToText(request.outputFolder));
+    }
+    std::string text;
+    for (const std::string& part : parts) {
+        text += (text.empty() ? "" : ", ") + part;
+    }
+    return text;
+}
+
+void SplitRun::logSmallFile() {
+    log("Soubor " + PathToText(ExtractFileName(path)) +
+        " je menší, než požadovaná velikost, není co krájet :-)");
+}
+
+void SplitRun::logEstimate() {
+    const int64_t estimate = fileSize / limit + (fileSize % limit > 0 ? 1 : 0);
+    log("Počet vytvořených souborů po rozdělení : " + std::to_string(estimate) + " ks.");
+    pump();
+    if (estimate > maxEstimateWithoutWarning) {
+        log("VAROVÁNÍ: Oregon 550 umí zpracovat max 200 GPX souborů !!!");
+    }
+    pump();
+}
+
+// Returns whether anything was cut.
+bool SplitRun::copy() {
+    Cutter cutter(*writer, limits());
     std::vector<char> buffer(readBufferSize);
     while (const size_t n = input.read(buffer.data(), buffer.size())) {
         cutter.scan(buffer.data(), n);
@@ -89,6 +135,10 @@ void SplitRun::copy() {
         pump();
     }
     cutter.endOfInput();
+    // A file no larger than the size is scanned only for the other limits:
+    // it stays whole unless one of them cut it.
+    const bool small = limit == 0 || fileSize <= limit;
+    return cutter.cutAny() || !small || !limits().countsTags();
 }
 
 void SplitRun::finish() {

@@ -23,7 +23,11 @@ private:
     using Bar = SplitReport::Bar;
 
     bool setUp();
-    void copy();
+    CutLimits limits() const;
+    std::string settingsText() const;
+    void logSmallFile();
+    void logEstimate();
+    bool copy();
     void finish();
     void log(const std::string& text) { report.log(text); }
     void pump() { report.pump(); }

@@ -1,43 +1,81 @@
 #include "engine/Tags.h"
 
 namespace {
-constexpr std::string_view endTags[] = {"</wpt>", "</rte>", "</trk>"};
-constexpr std::string_view startNames[] = {"<wpt", "<rte", "<trk"};
+
+struct Known {
+    std::string_view start;
+    std::string_view end;
+    TagName name;
+};
+
+constexpr Known known[] = {
+    {"<wpt", "</wpt>", TagName::Wpt},       {"<rte", "</rte>", TagName::Rte},
+    {"<trk", "</trk>", TagName::Trk},       {"<trkseg", "</trkseg>", TagName::Trkseg},
+    {"<trkpt", "</trkpt>", TagName::Trkpt}, {"<rtept", "</rtept>", TagName::Rtept},
+    {"<name", "</name>", TagName::Name},
+};
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
 } // namespace
 
-TagKind tagAt(std::string_view bytes) {
+Tag tagAt(std::string_view bytes) {
+    // Most bytes after a "<" begin no tag at all.
+    if (bytes.size() > 1) {
+        switch (bytes[1]) {
+        case '/':
+        case 'w':
+        case 'r':
+        case 't':
+        case 'n':
+            break;
+        default:
+            return {};
+        }
+    }
     bool cutShort = false;
-    for (const std::string_view tag : endTags) {
-        if (bytes.size() >= tag.size()) {
-            if (bytes.substr(0, tag.size()) == tag) {
-                return TagKind::End;
+    Tag nameOnly;
+    for (const Known& tag : known) {
+        if (bytes.size() >= tag.end.size()) {
+            if (startsWith(bytes, tag.end)) {
+                return {TagKind::End, tag.name, tag.end.size()};
             }
-        } else if (tag.substr(0, bytes.size()) == bytes) {
+        } else if (startsWith(tag.end, bytes)) {
+            cutShort = true;
+        }
+        if (bytes.size() > tag.start.size()) {
+            if (startsWith(bytes, tag.start) && endsStartName(bytes[tag.start.size()])) {
+                return {TagKind::Start, tag.name, tag.start.size()};
+            }
+        } else if (bytes == tag.start) {
+            nameOnly = {TagKind::StartName, tag.name, tag.start.size()};
+        } else if (startsWith(tag.start, bytes)) {
             cutShort = true;
         }
     }
-    for (const std::string_view name : startNames) {
-        if (bytes.size() > name.size()) {
-            const char next = bytes[name.size()];
-            if (bytes.substr(0, name.size()) == name && (isBlank(next) || next == '>')) {
-                return TagKind::Start;
-            }
-        } else if (bytes.size() == name.size() && bytes == name) {
-            return TagKind::StartName;
-        } else if (name.substr(0, bytes.size()) == bytes) {
-            cutShort = true;
-        }
+    if (nameOnly.kind != TagKind::Other) {
+        return nameOnly;
     }
-    return cutShort ? TagKind::TooShort : TagKind::Other;
+    return {cutShort ? TagKind::TooShort : TagKind::Other};
+}
+
+std::string_view startName(TagName name) {
+    return known[static_cast<int>(name)].start;
+}
+
+std::string_view endTag(TagName name) {
+    return known[static_cast<int>(name)].end;
 }
 
 bool endsWithEndTag(std::string_view bytes) {
-    if (bytes.size() < endTagLength) {
+    if (bytes.size() < elementEndLength) {
         return false;
     }
-    const std::string_view last = bytes.substr(bytes.size() - endTagLength);
-    for (const std::string_view tag : endTags) {
-        if (last == tag) {
+    const std::string_view last = bytes.substr(bytes.size() - elementEndLength);
+    for (const Known& tag : known) {
+        if (isElement(tag.name) && last == tag.end) {
             return true;
         }
     }

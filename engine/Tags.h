@@ -1,14 +1,20 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
-// The tags the split looks for: the end tags "</wpt>", "</rte>" and "</trk>",
-// after which a piece may end, and the starts "<wpt", "<rte" and "<trk"
-// followed by a blank, a tab, ">" or the end of the line, the first of which
-// ends the header ("<trkpt" and "<trkseg" are no starts).
+// The tags the split looks for: the end tags of waypoints, routes and tracks
+// ("</wpt>", "</rte>", "</trk>"), after which a piece may end, of track
+// segments, track and route points and names, and the starts of all of these
+// ("<wpt", "<trkseg", ...) followed by a blank, a tab, ">" or the end of the
+// searched part of a line. The first start of a waypoint, route or track ends
+// the header.
 
-inline constexpr size_t endTagLength = 6;
-inline constexpr size_t startNameLength = 4;
+enum class TagName { Wpt, Rte, Trk, Trkseg, Trkpt, Rtept, Name };
+
+// The longest end tag, "</trkseg>".
+inline constexpr size_t endTagLength = 9;
+inline constexpr size_t elementEndLength = 6;
 
 // What the bytes from a "<" on begin with.
 enum class TagKind {
@@ -18,11 +24,33 @@ enum class TagKind {
     StartName, // a start name and nothing after it: the next byte decides
     TooShort,  // the start of a tag's bytes, cut short
 };
-TagKind tagAt(std::string_view bytes);
+
+struct Tag {
+    TagKind kind = TagKind::Other;
+    TagName name = TagName::Wpt;
+    // The bytes of an end tag, of a start's name.
+    size_t length = 0;
+};
+
+Tag tagAt(std::string_view bytes);
+
+// The tag's text: its start's name ("<trkpt") or its end tag ("</trkpt>").
+std::string_view startName(TagName name);
+std::string_view endTag(TagName name);
+
+// Waypoints, routes and tracks: what a piece holds.
+inline bool isElement(TagName name) {
+    return name == TagName::Wpt || name == TagName::Rte || name == TagName::Trk;
+}
 
 inline bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-// Whether the bytes end with an end tag.
+// Whether the byte after a start name makes it a start.
+inline bool endsStartName(char c) {
+    return isBlank(c) || c == '>';
+}
+
+// Whether the bytes end with the end tag of a waypoint, route or track.
 bool endsWithEndTag(std::string_view bytes);

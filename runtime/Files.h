@@ -72,12 +72,13 @@ public:
     void write(const char* bytes, size_t n);
     void close();
 
+    // Closes and removes the temporary file, if one is open.
+    void discard() noexcept;
+
     // The temporary name under which the file at path is written.
     static std::string partName(const std::string& path);
 
 private:
-    // Closes and removes the temporary file, if one is open.
-    void discard() noexcept;
     void flush();
     void writeThrough(const char* bytes, size_t n);
 

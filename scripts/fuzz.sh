@@ -19,8 +19,9 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DDORTELGPX_FUZZ=ON -DBUILD_TE
 cmake --build "$build" --target split_fuzz -j "$(nproc)"
 
 # Seeds: the start and a slice from the middle of each real-world file, each
-# behind a first byte that picks the limit; one long slice crosses a read
-# block boundary.
+# behind a first byte that picks the limit (and the start once more behind
+# two bytes that pick the other limits); one long slice crosses a read block
+# boundary.
 seeds="$build/seeds"
 rm -rf "$seeds"
 mkdir -p "$seeds" "$build/corpus" "$build/crashes"
@@ -30,6 +31,8 @@ for file in "$realworld"/*.gpx; do
     size=$(stat -c %s "$file")
     { printf '\001'; head -c 12000 "$file"; } >"$seeds/start$n"
     { printf '\003'; dd if="$file" bs=12000 count=1 skip=$((size / 2)) iflag=skip_bytes status=none; } >"$seeds/middle$n"
+    # No size; one element a piece, tracks of 3 points, routes of 3.
+    { printf '\300\115'; head -c 12000 "$file"; } >"$seeds/limits$n"
     if [ "$size" -gt 70000 ]; then
         { printf '\007'; head -c 70000 "$file"; } >"$seeds/long$n"
     fi

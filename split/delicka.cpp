@@ -3,11 +3,16 @@
 #include "window/Unit1.h"
 
 // delicka ("divider"): splits the file at path into pieces of the size in
-// Edit1, into the folder of the options (beside the input when none),
+// Edit1 and the counts of the options (tracks and routes cut into parts by
+// theirs), into the folder of the options (beside the input when none),
 // reporting in the log, on both progress bars and in the status line.
 void TForm1::delicka(const std::string& path) {
     ProgressBar1.setMin(0);
     ProgressBar2.setMin(0);
     FormReport report(*this);
-    splitFile({path, Edit1.Text(), Now, Options.output}, report);
+    SplitRequest request{path, Edit1.Text(), Now, Options.output};
+    request.elementLimit = Options.count;
+    request.trackPointLimit = Options.trackPoints;
+    request.routePointLimit = Options.routePoints;
+    splitFile(request, report);
 }

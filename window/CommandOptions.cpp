@@ -10,11 +10,14 @@
 
 namespace {
 
-enum Code { Argument = 1, Size = 256, Output, Help, Version };
+enum Code { Argument = 1, Size = 256, Output, Count, TrackPoints, RoutePoints, Help, Version };
 
 const option longOptions[] = {
     {"size", required_argument, nullptr, Size},
     {"output", required_argument, nullptr, Output},
+    {"count", required_argument, nullptr, Count},
+    {"track-points", required_argument, nullptr, TrackPoints},
+    {"route-points", required_argument, nullptr, RoutePoints},
     {"help", no_argument, nullptr, Help},
     {"version", no_argument, nullptr, Version},
     {nullptr, 0, nullptr, 0},
@@ -85,6 +88,17 @@ private:
         case Output:
             output(original(optarg));
             break;
+        case Count:
+            result_.count = limit(code, original(optarg), 1);
+            break;
+        case TrackPoints:
+            result_.trackPoints = limit(code, original(optarg), 1);
+            break;
+        case RoutePoints:
+            // A route's next part begins with the last point of the part
+            // before: a part needs room for one more.
+            result_.routePoints = limit(code, original(optarg), 2);
+            break;
         case Help:
             result_.help = true;
             break;
@@ -143,6 +157,19 @@ private:
             return;
         }
         result_.size = value;
+    }
+
+    // A count of at least `least`.
+    int limit(int code, const std::string& value, int least) {
+        const bool digits =
+            !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
+        const std::optional<int> number = digits ? TryStrToInt(value) : std::nullopt;
+        if (!number || *number < least) {
+            result_.error = "Chybná hodnota přepínače " + fullName(code) + " : „" + value +
+                            "“ (celé číslo od " + std::to_string(least) + ")";
+            return 0;
+        }
+        return *number;
     }
 
     void output(const std::string& value) {

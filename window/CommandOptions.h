@@ -18,6 +18,12 @@ struct CommandOptions {
     std::optional<std::string> size;
     // The folder for the pieces (--output); empty: beside the input.
     std::string output;
+    // At most this many waypoints, routes and tracks in a piece (--count),
+    // points in a part of a track (--track-points) and of a route
+    // (--route-points); 0: no such limit.
+    int count = 0;
+    int trackPoints = 0;
+    int routePoints = 0;
     bool help = false;
     bool version = false;
     // What was wrong with an option or its value; empty when nothing.

@@ -19,7 +19,7 @@ TEST_F(FuzzRegressionTest, KeptInputsSplitRight) {
     for (const auto& entry : fs::directory_iterator(TEST_DATA_DIR "/fuzz")) {
         const std::string bytes = readFile(entry.path().string());
         const FuzzCase c = fuzzCase(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-        EXPECT_EQ(splitAndCheck(folder, c.input, c.kib), "") << entry.path().filename();
+        EXPECT_EQ(splitAndCheck(folder, c.input, c.limits), "") << entry.path().filename();
         ++replayed;
     }
     EXPECT_GT(replayed, 0u) << "no kept fuzz inputs in " TEST_DATA_DIR "/fuzz";

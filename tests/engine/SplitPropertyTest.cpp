@@ -200,26 +200,50 @@ private:
         lastLine("</wpt>" + afterEnd());
     }
 
+    // What stands in a track or route before its points: a name or none,
+    // a type, extensions.
+    void partHead() {
+        if (chance(0.8)) {
+            line("<name>" + text(below(20)) + "</name>");
+        }
+        if (chance(0.3)) {
+            line("<type>" + text(below(8)) + "</type>");
+        }
+        if (chance(0.3)) {
+            line("<extensions><color xmlns=\"urn:x\">" + text(below(8)) + "</color></extensions>");
+        }
+    }
+
+    // A route or track point: now and then several on a line.
+    void point(const std::string& text) {
+        if (chance(joined_)) {
+            out_ += text;
+        } else {
+            line(text);
+        }
+    }
+
     void route() {
         line(chance(0.5) ? "<rte>" : "<rte xmlns=\"x\">");
-        line("<name>" + text(below(20)) + "</name>");
-        const size_t points = below(30);
+        partHead();
+        const size_t points = below(chance(0.3) ? 120 : 30);
         for (size_t i = 0; i < points; ++i) {
-            line("<rtept lat=\"49.1\" lon=\"16.6\"><name>" + text(below(20)) + "</name></rtept>");
+            point("<rtept lat=\"49.1\" lon=\"16.6\"><name>" + std::to_string(i) + text(below(20)) +
+                  "</name></rtept>");
         }
         lastLine("</rte>" + afterEnd());
     }
 
     void track() {
         line("<trk>");
-        line("<name>" + text(below(20)) + "</name>");
+        partHead();
         const size_t segments = 1 + below(3);
         for (size_t k = 0; k < segments; ++k) {
             line("<trkseg>");
             const size_t points = below(longLines_ ? 2000 : 60);
             for (size_t i = 0; i < points; ++i) {
-                line("<trkpt lat=\"49.1\" lon=\"16.6\"><ele>" + std::to_string(i) +
-                     "</ele></trkpt>");
+                point("<trkpt lat=\"49.1\" lon=\"16.6\"><ele>" + std::to_string(k) + "." +
+                      std::to_string(i) + "</ele></trkpt>");
             }
             line("</trkseg>");
         }
@@ -297,6 +321,20 @@ private:
         }
     }
 
+public:
+    // Limits beyond the size: one at least, and now and then no size.
+    SplitLimits limits(size_t inputSize) {
+        SplitLimits limits;
+        limits.bytes = chance(0.4) ? 0 : int64_t{limitKiB(inputSize)} * 1024;
+        while (limits.elements == 0 && limits.trackPoints == 0 && limits.routePoints == 0) {
+            limits.elements = chance(0.5) ? static_cast<int64_t>(1 + below(6)) : 0;
+            limits.trackPoints = chance(0.5) ? static_cast<int64_t>(1 + below(40)) : 0;
+            limits.routePoints = chance(0.5) ? static_cast<int64_t>(2 + below(40)) : 0;
+        }
+        return limits;
+    }
+
+private:
     std::mt19937_64 rng_;
     bool wellFormed_;
     std::string out_;
@@ -349,6 +387,56 @@ TEST_F(SplitPropertyTest, WellFormedInputsGiveWellFormedPiecesHoldingItsElements
             shown(input, 300);
         ASSERT_EQ(checkPieces(input, int64_t{kib} * 1024, fixedStamp, pieces), "") << repeat;
         ASSERT_EQ(checkGuarantee(input, pieces), "") << repeat;
+    }
+}
+
+std::string limitsShown(const SplitLimits& limits) {
+    return "size " + std::to_string(limits.bytes) + " B, count " + std::to_string(limits.elements) +
+           ", track points " + std::to_string(limits.trackPoints) + ", route points " +
+           std::to_string(limits.routePoints);
+}
+
+TEST_F(SplitPropertyTest, CountsAndPointLimitsCutPiecesAndPartsByTheirRules) {
+    const uint64_t firstSeed = envNumber("DORTELGPX_PROPERTY_SEED", defaultSeed);
+    // Every piece is flushed to the disk, and with counts there are many.
+    const uint64_t cases = envNumber("DORTELGPX_PROPERTY_CASES", defaultCases) / 2;
+    for (uint64_t i = 0; i < cases; ++i) {
+        const uint64_t seed = firstSeed + i;
+        InputMaker maker(seed);
+        const std::string input = maker.make();
+        const SplitLimits limits = maker.limits(input.size());
+        const std::string fault = splitAndCheck(dir.path(), input, limits);
+        ASSERT_EQ(fault, "") << "case seed " << seed
+                             << " (repeat it with DORTELGPX_PROPERTY_SEED=" << seed
+                             << " DORTELGPX_PROPERTY_CASES=2), " << input.size() << " bytes, "
+                             << limitsShown(limits) << ", input " << shown(input, 300);
+    }
+}
+
+TEST_F(SplitPropertyTest, WellFormedInputsKeepEveryPointWithinTheLimits) {
+    const uint64_t firstSeed = envNumber("DORTELGPX_PROPERTY_SEED", defaultSeed);
+    const uint64_t cases = envNumber("DORTELGPX_PROPERTY_CASES", defaultCases) / 6;
+    for (uint64_t i = 0; i < cases; ++i) {
+        const uint64_t seed = firstSeed + i;
+        InputMaker maker(seed, true);
+        const std::string input = maker.make();
+        const SplitLimits limits = maker.limits(input.size());
+        const std::string file = dir.file("in.gpx");
+        writeFile(file, input);
+        RecordingReport report;
+        SplitRequest request{file, std::to_string(limits.bytes / 1024), fixedClock};
+        request.elementLimit = limits.elements;
+        request.trackPointLimit = limits.trackPoints;
+        request.routePointLimit = limits.routePoints;
+        ASSERT_NO_THROW(splitFile(request, report));
+        const std::vector<std::string> pieces = listPieces(file);
+        removePieces(file);
+        const std::string repeat =
+            "case seed " + std::to_string(seed) +
+            " (repeat it with DORTELGPX_PROPERTY_SEED=" + std::to_string(seed) +
+            " DORTELGPX_PROPERTY_CASES=6), " + limitsShown(limits) + ", input " + shown(input, 300);
+        ASSERT_EQ(checkPieces(input, limits, fixedStamp, pieces), "") << repeat;
+        ASSERT_EQ(checkLimitsGuarantee(input, limits, pieces), "") << repeat;
     }
 }
 

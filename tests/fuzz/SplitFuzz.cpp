@@ -1,5 +1,5 @@
-// Coverage-guided fuzz target for the split engine: every input, at a limit
-// of 1 to 8 KiB taken from its first byte, must give pieces that pass
+// Coverage-guided fuzz target for the split engine: every input, at the
+// limits its first bytes give (see fuzzCase), must give pieces that pass
 // checkPieces. A failure prints what is wrong and aborts, so the fuzzer keeps
 // the input.
 
@@ -12,9 +12,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const TempDir* folder = new TempDir;
     const FuzzCase c = fuzzCase(data, size);
-    const std::string fault = splitAndCheck(folder->path(), c.input, c.kib);
+    const std::string fault = splitAndCheck(folder->path(), c.input, c.limits);
     if (!fault.empty()) {
-        std::fprintf(stderr, "limit %d KiB, %zu bytes: %s\n", c.kib, c.input.size(), fault.c_str());
+        std::fprintf(stderr, "limits %lld B, %lld, %lld, %lld, %zu bytes: %s\n",
+                     static_cast<long long>(c.limits.bytes),
+                     static_cast<long long>(c.limits.elements),
+                     static_cast<long long>(c.limits.trackPoints),
+                     static_cast<long long>(c.limits.routePoints), c.input.size(), fault.c_str());
         std::abort();
     }
     return 0;

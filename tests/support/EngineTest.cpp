@@ -10,7 +10,11 @@ std::vector<std::string> EngineTest::split(const std::string& input, const std::
 
 std::vector<std::string> EngineTest::splitFile(const std::string& file, const std::string& size) {
     try {
-        ::splitFile({file, size, fixedClock, outputFolder}, report);
+        SplitRequest request{file, size, fixedClock, outputFolder};
+        request.elementLimit = elementLimit;
+        request.trackPointLimit = trackPointLimit;
+        request.routePointLimit = routePointLimit;
+        ::splitFile(request, report);
     } catch (const std::exception& e) {
         error = e.what();
     }

@@ -31,6 +31,10 @@ protected:
     TempDir dir;
     // The folder the pieces go into; empty: beside the input.
     std::string outputFolder;
+    // The limits beyond the size; 0: none.
+    int64_t elementLimit = 0;
+    int64_t trackPointLimit = 0;
+    int64_t routePointLimit = 0;
     RecordingReport report;
     std::string error;
 };

@@ -3,6 +3,10 @@
 #include "support/SplitRules.h"
 
 #include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -53,6 +57,178 @@ std::string checkGuarantee(const std::string& input, const std::vector<std::stri
     }
     if (!pieces.empty() && elements != elementsOf(input)) {
         return "the pieces' waypoints, routes and tracks are not the input's";
+    }
+    return "";
+}
+
+namespace {
+
+using Doc = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
+
+Doc readDoc(const std::string& xml) {
+    return Doc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "piece.gpx", nullptr,
+                             XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
+               &xmlFreeDoc);
+}
+
+bool named(const xmlNode* node, const char* name) {
+    return node->type == XML_ELEMENT_NODE && xmlStrEqual(node->name, BAD_CAST name);
+}
+
+std::vector<xmlNode*> children(xmlNode* node, const char* name) {
+    std::vector<xmlNode*> found;
+    for (xmlNode* child = node ? node->children : nullptr; child; child = child->next) {
+        if (named(child, name)) {
+            found.push_back(child);
+        }
+    }
+    return found;
+}
+
+std::string dump(xmlDoc* doc, xmlNode* node) {
+    xmlBufferPtr buffer = xmlBufferCreate();
+    xmlNodeDump(buffer, doc, node, 0, 0);
+    std::string text(reinterpret_cast<const char*>(xmlBufferContent(buffer)),
+                     static_cast<size_t>(xmlBufferLength(buffer)));
+    xmlBufferFree(buffer);
+    return text;
+}
+
+// The text of its name, if it has one.
+std::optional<std::string> nameOf(xmlNode* node) {
+    const std::vector<xmlNode*> names = children(node, "name");
+    if (names.empty()) {
+        return std::nullopt;
+    }
+    xmlChar* content = xmlNodeGetContent(names.front());
+    std::string text(reinterpret_cast<const char*>(content));
+    xmlFree(content);
+    return text;
+}
+
+// A track or route (or a part of one): its name and its points.
+struct Part {
+    std::optional<std::string> name;
+    std::vector<std::string> points;
+    bool operator==(const Part&) const = default;
+};
+
+// The waypoints, tracks and routes of documents, in order.
+struct Content {
+    std::vector<std::string> waypoints;
+    std::vector<Part> tracks;
+    std::vector<Part> routes;
+
+    // Adds a document's; returns what breaks the count in it, if anything.
+    std::string add(xmlDoc* doc, int64_t elementLimit) {
+        xmlNode* root = xmlDocGetRootElement(doc);
+        int64_t elements = 0;
+        for (xmlNode* node = root ? root->children : nullptr; node; node = node->next) {
+            if (named(node, "wpt")) {
+                waypoints.push_back(dump(doc, node));
+            } else if (named(node, "trk")) {
+                tracks.push_back({nameOf(node), {}});
+                for (xmlNode* segment : children(node, "trkseg")) {
+                    for (xmlNode* point : children(segment, "trkpt")) {
+                        tracks.back().points.push_back(dump(doc, point));
+                    }
+                }
+            } else if (named(node, "rte")) {
+                routes.push_back({nameOf(node), {}});
+                for (xmlNode* point : children(node, "rtept")) {
+                    routes.back().points.push_back(dump(doc, point));
+                }
+            } else {
+                continue;
+            }
+            ++elements;
+        }
+        if (elements == 0) {
+            return "no waypoint, route or track";
+        }
+        if (elementLimit > 0 && elements > elementLimit) {
+            return std::to_string(elements) + " waypoints, routes and tracks";
+        }
+        return "";
+    }
+};
+
+// The parts a track or route is cut into: at most `limit` points each, each
+// later one of a route beginning with the last point of the one before.
+std::vector<Part> partsOf(const Part& whole, int64_t limit, bool route) {
+    const auto n = static_cast<size_t>(limit);
+    if (limit == 0 || whole.points.size() <= n) {
+        return {whole};
+    }
+    std::vector<Part> parts;
+    for (size_t from = 0;;) {
+        const size_t to = std::min(from + n, whole.points.size());
+        std::optional<std::string> name = whole.name;
+        if (name && !parts.empty()) {
+            *name += " (" + std::to_string(parts.size() + 1) + ")";
+        }
+        parts.push_back({name,
+                         {whole.points.begin() + static_cast<ptrdiff_t>(from),
+                          whole.points.begin() + static_cast<ptrdiff_t>(to)}});
+        if (to == whole.points.size()) {
+            return parts;
+        }
+        from = route ? to - 1 : to;
+    }
+}
+
+std::vector<Part> allParts(const std::vector<Part>& wholes, int64_t limit, bool route) {
+    std::vector<Part> parts;
+    for (const Part& whole : wholes) {
+        const std::vector<Part> own = partsOf(whole, limit, route);
+        parts.insert(parts.end(), own.begin(), own.end());
+    }
+    return parts;
+}
+
+} // namespace
+
+std::string checkLimitsGuarantee(const std::string& input, const SplitLimits& limits,
+                                 const std::vector<std::string>& pieces) {
+    if (pieces.empty()) {
+        return "";
+    }
+    Content inPieces;
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        const Doc doc = readDoc(pieces[k]);
+        if (!doc) {
+            return "piece " + std::to_string(k) + " is not well-formed: " + shown(pieces[k], 300);
+        }
+        if (std::string error = inPieces.add(doc.get(), limits.elements); !error.empty()) {
+            return "piece " + std::to_string(k) + ": " + error;
+        }
+    }
+    Content inInput;
+    const Doc doc = readDoc(input);
+    inInput.add(doc.get(), 0);
+    if (inPieces.waypoints != inInput.waypoints) {
+        return "the pieces' waypoints are not the input's";
+    }
+    if (inPieces.tracks != allParts(inInput.tracks, limits.trackPoints, false)) {
+        return "the pieces' tracks are not the input's cut into parts";
+    }
+    if (const auto expected = allParts(inInput.routes, limits.routePoints, true);
+        inPieces.routes != expected) {
+        std::string why = "the pieces' routes are not the input's cut into parts";
+        for (size_t i = 0; i < std::max(expected.size(), inPieces.routes.size()); ++i) {
+            if (i >= expected.size() || i >= inPieces.routes.size() ||
+                !(expected[i] == inPieces.routes[i])) {
+                why += ": route part " + std::to_string(i);
+                if (i < expected.size() && i < inPieces.routes.size()) {
+                    why += ", named " + shown(inPieces.routes[i].name.value_or("-")) +
+                           " (expected " + shown(expected[i].name.value_or("-")) + "), " +
+                           std::to_string(inPieces.routes[i].points.size()) + " points (expected " +
+                           std::to_string(expected[i].points.size()) + ")";
+                }
+                break;
+            }
+        }
+        return why;
     }
     return "";
 }

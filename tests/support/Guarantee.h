@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/SplitRules.h"
+
 #include <string>
 #include <vector>
 
@@ -11,3 +13,13 @@ std::string checkGuarantee(const std::string& input, const std::vector<std::stri
 
 // libxml2 reads the bytes as an XML document.
 bool wellFormed(const std::string& xml);
+
+// What the pieces of a well-formed GPX input promise under limits, checked
+// with libxml2: every piece is well-formed and holds one waypoint, route or
+// track at least and no more than the count; no track or route in a piece has
+// more points than its limit; and the waypoints, track points and route
+// points of the pieces are the input's, each once and in order, but for the
+// first point of each later part of a route (its name numbered " (2)",
+// " (3)", ...), which repeats the point before. Returns "" or what is wrong.
+std::string checkLimitsGuarantee(const std::string& input, const SplitLimits& limits,
+                                 const std::vector<std::string>& pieces);

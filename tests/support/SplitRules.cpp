@@ -45,41 +45,80 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-// Where the end tags in the text end, in order.
-std::vector<size_t> endTagEnds(const std::string& text) {
-    std::vector<size_t> ends;
-    for (const char* tag : {"</wpt>", "</rte>", "</trk>"}) {
-        for (size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at + 1)) {
-            ends.push_back(at + 6);
-        }
-    }
-    std::sort(ends.begin(), ends.end());
-    return ends;
+enum class Name { Wpt, Rte, Trk, Trkseg, Trkpt, Rtept, TagName };
+const char* const startNames[] = {"<wpt", "<rte", "<trk", "<trkseg", "<trkpt", "<rtept", "<name"};
+const char* const endTags[] = {"</wpt>",   "</rte>",   "</trk>", "</trkseg>",
+                               "</trkpt>", "</rtept>", "</name>"};
+
+std::string startOf(Name name) {
+    return startNames[static_cast<int>(name)];
+}
+std::string endOf(Name name) {
+    return endTags[static_cast<int>(name)];
+}
+bool isElement(Name name) {
+    return name == Name::Wpt || name == Name::Rte || name == Name::Trk;
+}
+bool endsStart(char c) {
+    return isBlank(c) || c == '>';
 }
 
-// Where the first start of a waypoint, route or track is in the text, from
-// `from` on.
-size_t firstStart(const std::string& text, size_t from) {
-    for (size_t at = from; at + 4 <= text.size(); ++at) {
-        if (text[at] != '<') {
-            continue;
+// A tag found in the searched part of a line: its bytes at..end.
+struct Found {
+    size_t at;
+    size_t end;
+    bool start;
+    Name name;
+};
+
+// The tags in a line's searched part, in order. A start name at the end of
+// the searched part is a start when a NUL or a line end follows it.
+std::vector<Found> tagsIn(const std::string& searched, bool endsThere) {
+    std::vector<Found> found;
+    for (int k = 0; k < 7; ++k) {
+        const auto name = static_cast<Name>(k);
+        const std::string end = endOf(name);
+        for (size_t at = searched.find(end); at != std::string::npos;
+             at = searched.find(end, at + 1)) {
+            found.push_back({at, at + end.size(), false, name});
         }
-        const std::string name = text.substr(at, 4);
-        if (name != "<wpt" && name != "<rte" && name != "<trk") {
-            continue;
-        }
-        if (at + 4 == text.size() || isBlank(text[at + 4]) || text[at + 4] == '>') {
-            return at;
+        const std::string start = startOf(name);
+        for (size_t at = searched.find(start); at != std::string::npos;
+             at = searched.find(start, at + 1)) {
+            const size_t after = at + start.size();
+            if (after < searched.size() ? endsStart(searched[after]) : endsThere) {
+                found.push_back({at, after, true, name});
+            }
         }
     }
-    return std::string::npos;
+    std::sort(found.begin(), found.end(),
+              [](const Found& a, const Found& b) { return a.at < b.at; });
+    return found;
 }
 
-// Whether a waypoint, route or track starts in the input from `from` on, in
-// its first maxHeldBack bytes, or the input goes on past them: then a piece
-// ends at what comes before. lineEndFirst tells whether the first of those
-// bytes (up to where that is decided) other than blanks is a line end.
-bool startFollows(const std::string& input, size_t from, bool& lineEndFirst) {
+// What a cut needs to be decided: after a waypoint, route or track that
+// fills a piece, whether another one starts; after the point that fills a
+// part of a track or route, whether another point (or segment) follows.
+enum class Wait { Piece, TrackPoint, TrackSegment, RoutePoint };
+
+// Whether the input from `from` on decides for a cut: in its first
+// maxHeldBack bytes, what comes first, the start that cuts or the end that
+// does not; past them, a cut; at the input's end, none. lineEndFirst tells
+// whether the first of those bytes (up to where that is decided) other than
+// blanks is a line end.
+bool cutFollows(const std::string& input, size_t from, Wait wait, bool& lineEndFirst,
+                bool& ranOut) {
+    const auto startAt = [&](size_t i, Name name) {
+        const std::string start = startOf(name);
+        const char c = input[i];
+        return i - from >= start.size() && (endsStart(c) || c == '\r' || c == '\n') &&
+               input.compare(i - start.size(), start.size(), start) == 0;
+    };
+    const auto endAt = [&](size_t i, Name name) {
+        const std::string end = endOf(name);
+        return i + 1 - from >= end.size() &&
+               input.compare(i + 1 - end.size(), end.size(), end) == 0;
+    };
     bool sawNonBlank = false;
     lineEndFirst = false;
     for (size_t i = from; i < input.size(); ++i) {
@@ -91,14 +130,39 @@ bool startFollows(const std::string& input, size_t from, bool& lineEndFirst) {
             sawNonBlank = true;
             lineEndFirst = c == '\r' || c == '\n';
         }
-        const bool follows = isBlank(c) || c == '>' || c == '\r' || c == '\n';
-        if (i - from >= 4 && follows) {
-            const std::string name = input.substr(i - 4, 4);
-            if (name == "<wpt" || name == "<rte" || name == "<trk") {
+        switch (wait) {
+        case Wait::Piece:
+            if (startAt(i, Name::Wpt) || startAt(i, Name::Rte) || startAt(i, Name::Trk)) {
                 return true;
             }
+            break;
+        case Wait::TrackPoint:
+            if (startAt(i, Name::Trkpt)) {
+                return true;
+            }
+            if (endAt(i, Name::Trkseg) || endAt(i, Name::Trk)) {
+                return false;
+            }
+            break;
+        case Wait::TrackSegment:
+            if (startAt(i, Name::Trkpt)) {
+                return true;
+            }
+            if (endAt(i, Name::Trk)) {
+                return false;
+            }
+            break;
+        case Wait::RoutePoint:
+            if (startAt(i, Name::Rtept)) {
+                return true;
+            }
+            if (endAt(i, Name::Rte)) {
+                return false;
+            }
+            break;
         }
     }
+    ranOut = true;
     return false;
 }
 
@@ -131,11 +195,27 @@ private:
     bool complete_ = false;
 };
 
+// A track or route whose points are limited, as it is read.
+struct Part {
+    bool open = false;
+    bool route = false;
+    // Its text from its start tag to its first segment or point (line ends
+    // as CR LF), while that is read, and where its first "</name>" is.
+    std::string before;
+    bool readingBefore = false;
+    size_t nameEnd = std::string::npos;
+    // A route's last point, from "<rtept" to "</rtept>".
+    std::string point;
+    bool readingPoint = false;
+    int number = 1;
+    int64_t points = 0;
+};
+
 // The reference split itself.
 class Splitter {
 public:
-    Splitter(const std::string& input, int64_t limit, const std::string& stamp)
-        : input_(input), limit_(limit), stamp_(stamp) {}
+    Splitter(const std::string& input, const SplitLimits& limits, const std::string& stamp)
+        : input_(input), limits_(limits), stamp_(stamp) {}
 
     std::vector<std::string> pieces() {
         for (const Line& line : linesOf(input_)) {
@@ -143,97 +223,247 @@ public:
         }
         return pieces_;
     }
+    bool cutAny() const { return cuts_ > 0; }
 
 private:
-    enum class Cut { None, AfterTag, AfterLine };
+    enum class Cut { None, Piece, TrackPart, TrackSegments, RoutePart };
 
-    // One line, and after each cut inside it, the rest of it as the next line
-    // (from `from` on); its searched part ends at the same NUL.
+    // One line, tag by tag; after a cut at a tag, the rest of it is the next
+    // line (from `from` on). Its searched part ends at its first NUL.
     void take(const Line& line) {
         const std::string& text = line.text;
-        const std::string searched = text.substr(0, text.find('\0'));
-        const std::vector<size_t> tagEnds = endTagEnds(searched);
-        for (size_t from = 0;;) {
-            size_t tagEnd = 0;
-            Cut cut = cutIn(line, tagEnds, from, tagEnd);
-            const size_t start = firstStart(searched, from);
-            if (!header_.complete() && start != std::string::npos &&
-                (cut != Cut::AfterTag || start < tagEnd)) {
-                header_.completeWith(text.substr(from, start - from));
-            }
-            bool lineEndFirst = false;
-            if (cut != Cut::None &&
-                !startFollows(input_, cut == Cut::AfterTag ? line.start + tagEnd : line.after,
-                              lineEndFirst)) {
-                cut = Cut::None;
-            }
-            if (cut == Cut::AfterTag && !lineEndFirst) {
-                const std::string part = text.substr(from, tagEnd - from);
-                pieces_.back() += part + crlf;
-                nextPiece();
-                header_.add(part);
-                from = tagEnd;
+        const size_t nul = text.find('\0');
+        const std::string searched = text.substr(0, nul);
+        size_t from = 0;
+        size_t written = 0;
+        Cut atLineEnd = Cut::None;
+        for (const Found& tag : tagsIn(searched, line.ended || nul != std::string::npos)) {
+            if (tag.start) {
+                emit(text.substr(written, tag.at - written));
+                written = tag.at;
+                started(tag.name, text.substr(from, tag.at - from));
                 continue;
             }
-            const std::string rest = text.substr(from);
-            pieces_.back() += rest + crlf;
-            inPiece_ += static_cast<int64_t>(rest.size()) + 2;
+            emit(text.substr(written, tag.end - written));
+            written = tag.end;
+            const Cut cut = ended(tag.name, line.start + tag.end, atLineEnd);
             if (cut != Cut::None) {
-                nextPiece();
+                // Cut at the tag: the line so far is a line of its own.
+                emit(crlf);
+                make(cut);
+                header_.add(text.substr(from, tag.end - from));
+                from = tag.end;
             }
-            header_.add(rest);
-            return;
+        }
+        emit(text.substr(written));
+        emit(crlf);
+        const std::string rest = text.substr(from);
+        if (atLineEnd != Cut::None) {
+            make(atLineEnd);
+        } else if (endsWithElementEnd(rest) && line.ended && limits_.bytes > 0 &&
+                   inPiece_ >= limits_.bytes) {
+            bool lineEndFirst = false;
+            if (follows(line.after, Wait::Piece, lineEndFirst)) {
+                make(Cut::Piece);
+            }
+        }
+        header_.add(rest);
+    }
+
+    static bool endsWithElementEnd(const std::string& text) {
+        if (text.find('\0') != std::string::npos) {
+            return false;
+        }
+        const size_t last = text.find_last_not_of(" \t");
+        const std::string trimmed = last == std::string::npos ? "" : text.substr(0, last + 1);
+        for (const Name name : {Name::Wpt, Name::Rte, Name::Trk}) {
+            const std::string end = endOf(name);
+            if (trimmed.size() >= end.size() &&
+                trimmed.compare(trimmed.size() - end.size(), end.size(), end) == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void emit(const std::string& bytes) {
+        pieces_.back() += bytes;
+        inPiece_ += static_cast<int64_t>(bytes.size());
+        if (part_.readingBefore) {
+            part_.before += bytes;
+        }
+        if (part_.readingPoint) {
+            part_.point += bytes;
         }
     }
 
-    // The first end tag on the line from `from` on that brings the piece to
-    // its size.
-    Cut cutIn(const Line& line, const std::vector<size_t>& tagEnds, size_t from,
-              size_t& tagEnd) const {
-        for (const size_t end : tagEnds) {
-            if (end <= from) {
-                continue;
-            }
-            tagEnd = end;
-            if (inPiece_ + static_cast<int64_t>(end - from) + 2 >= limit_) {
-                return Cut::AfterTag;
-            }
-            const bool blanksOnly = line.text.find_first_not_of(" \t", end) == std::string::npos;
-            if (blanksOnly && line.ended &&
-                inPiece_ + static_cast<int64_t>(line.text.size() - from) + 2 >= limit_) {
-                return Cut::AfterLine;
-            }
+    void started(Name name, const std::string& lineBefore) {
+        if (isElement(name) && !header_.complete()) {
+            header_.completeWith(lineBefore);
         }
-        return Cut::None;
+        if ((name == Name::Trk && limits_.trackPoints > 0) ||
+            (name == Name::Rte && limits_.routePoints > 0)) {
+            part_ = Part{};
+            part_.open = true;
+            part_.route = name == Name::Rte;
+            part_.readingBefore = true;
+            return;
+        }
+        const bool ofTrack = name == Name::Trkseg || name == Name::Trkpt;
+        if (!part_.open || (part_.route ? name != Name::Rtept : !ofTrack)) {
+            return;
+        }
+        part_.readingBefore = false;
+        if (name == Name::Rtept) {
+            part_.point.clear();
+            part_.readingPoint = true;
+        }
+    }
+
+    // An end tag that ends at `after` in the input: the cut to make there,
+    // if any; where only blanks follow it on its line, the cut is made at
+    // the line's end instead.
+    Cut ended(Name name, size_t after, Cut& atLineEnd) {
+        Wait wait = Wait::Piece;
+        Cut cut = Cut::None;
+        if (isElement(name)) {
+            ++elements_;
+            if (part_.open && (name == Name::Trk || name == Name::Rte)) {
+                part_ = Part{};
+            }
+            if (!full(2)) {
+                return Cut::None;
+            }
+            cut = Cut::Piece;
+        } else if (!part_.open) {
+            return Cut::None;
+        } else if (part_.readingBefore) {
+            if (name == Name::TagName && part_.nameEnd == std::string::npos) {
+                part_.nameEnd = part_.before.size() - endOf(name).size();
+            }
+            return Cut::None;
+        } else if (!part_.route && (name == Name::Trkpt || name == Name::Trkseg)) {
+            part_.points += name == Name::Trkpt ? 1 : 0;
+            if (part_.points < limits_.trackPoints || part_.before.size() > maxHeldBack) {
+                return Cut::None;
+            }
+            wait = name == Name::Trkpt ? Wait::TrackPoint : Wait::TrackSegment;
+            cut = name == Name::Trkpt ? Cut::TrackPart : Cut::TrackSegments;
+        } else if (part_.route && name == Name::Rtept) {
+            part_.readingPoint = false;
+            ++part_.points;
+            if (part_.points < limits_.routePoints || part_.before.size() > maxHeldBack) {
+                return Cut::None;
+            }
+            wait = Wait::RoutePoint;
+            cut = Cut::RoutePart;
+        } else {
+            return Cut::None;
+        }
+        bool lineEndFirst = false;
+        if (!follows(after, wait, lineEndFirst)) {
+            return Cut::None;
+        }
+        if (lineEndFirst) {
+            atLineEnd = cut;
+            return Cut::None;
+        }
+        return cut;
+    }
+
+    // Once the input has ended without a decision, nothing more is cut.
+    bool follows(size_t from, Wait wait, bool& lineEndFirst) {
+        return !ranOut_ && cutFollows(input_, from, wait, lineEndFirst, ranOut_);
+    }
+
+    // Whether the piece has reached its count, or its size with a line end
+    // of this many bytes to come.
+    bool full(int64_t lineEndToCome) const {
+        return (limits_.elements > 0 && elements_ >= limits_.elements) ||
+               (limits_.bytes > 0 && inPiece_ + lineEndToCome >= limits_.bytes);
+    }
+
+    void make(Cut cut) {
+        ++cuts_;
+        if (cut == Cut::Piece) {
+            nextPiece();
+            return;
+        }
+        // The part ends, and the next one opens with what stands before the
+        // first segment or point, numbered.
+        if (cut == Cut::TrackPart) {
+            put("</trkseg>" + crlf);
+        }
+        put((part_.route ? "</rte>" : "</trk>") + crlf);
+        ++elements_;
+        if (full(0)) {
+            nextPiece();
+        }
+        ++part_.number;
+        std::string before = part_.before;
+        if (part_.nameEnd != std::string::npos) {
+            before.insert(part_.nameEnd, " (" + std::to_string(part_.number) + ")");
+        }
+        put(before);
+        part_.points = 0;
+        if (cut == Cut::TrackPart) {
+            put("<trkseg>" + crlf);
+        } else if (cut == Cut::RoutePart && !part_.point.empty() &&
+                   part_.point.size() <= maxHeldBack) {
+            put(part_.point + crlf);
+            part_.points = 1;
+        }
+    }
+
+    void put(const std::string& bytes) {
+        pieces_.back() += bytes;
+        inPiece_ += static_cast<int64_t>(bytes.size());
     }
 
     void nextPiece() {
         pieces_.back() += crlf + "</gpx>" + crlf;
         pieces_.push_back(header_.refresh(stamp_) + crlf);
         inPiece_ = 0;
+        elements_ = 0;
     }
 
     const std::string& input_;
-    int64_t limit_;
+    SplitLimits limits_;
     const std::string& stamp_;
     std::vector<std::string> pieces_{1};
     Header header_;
+    Part part_;
     int64_t inPiece_ = 0;
+    int64_t elements_ = 0;
+    int cuts_ = 0;
+    bool ranOut_ = false;
 };
 
 } // namespace
 
-std::vector<std::string> expectedPieces(const std::string& input, int64_t limit,
+std::vector<std::string> expectedPieces(const std::string& input, const SplitLimits& limits,
                                         const std::string& stamp) {
-    if (static_cast<int64_t>(input.size()) <= limit) {
+    const bool counts = limits.elements > 0 || limits.trackPoints > 0 || limits.routePoints > 0;
+    const bool small = static_cast<int64_t>(input.size()) <= limits.bytes || limits.bytes == 0;
+    if (small && !counts) {
         return {};
     }
-    return Splitter(input, limit, stamp).pieces();
+    Splitter splitter(input, limits, stamp);
+    std::vector<std::string> pieces = splitter.pieces();
+    if (small && !splitter.cutAny()) {
+        return {};
+    }
+    return pieces;
 }
 
-std::string checkPieces(const std::string& input, int64_t limit, const std::string& stamp,
-                        const std::vector<std::string>& pieces) {
-    const std::vector<std::string> expected = expectedPieces(input, limit, stamp);
+std::vector<std::string> expectedPieces(const std::string& input, int64_t limit,
+                                        const std::string& stamp) {
+    return expectedPieces(input, SplitLimits{limit}, stamp);
+}
+
+std::string checkPieces(const std::string& input, const SplitLimits& limits,
+                        const std::string& stamp, const std::vector<std::string>& pieces) {
+    const std::vector<std::string> expected = expectedPieces(input, limits, stamp);
     for (size_t k = 0; k < std::max(expected.size(), pieces.size()); ++k) {
         const std::string prefix = "piece " + std::to_string(k) + ": ";
         if (k >= pieces.size()) {
@@ -258,6 +488,11 @@ std::string checkPieces(const std::string& input, int64_t limit, const std::stri
                shown(got.substr(from), 120);
     }
     return "";
+}
+
+std::string checkPieces(const std::string& input, int64_t limit, const std::string& stamp,
+                        const std::vector<std::string>& pieces) {
+    return checkPieces(input, SplitLimits{limit}, stamp, pieces);
 }
 
 std::string shown(const std::string& bytes, size_t max) {
@@ -326,13 +561,22 @@ std::string refreshedHeader(const std::string& header, const std::string& stamp)
 }
 
 std::string splitAndCheck(const std::string& folder, const std::string& input, int kib) {
+    return splitAndCheck(folder, input, SplitLimits{int64_t{kib} * 1024});
+}
+
+std::string splitAndCheck(const std::string& folder, const std::string& input,
+                          const SplitLimits& limits) {
     namespace fs = std::filesystem;
     const std::string in = (fs::path(folder) / "in.gpx").string();
     writeFile(in, input);
     std::string fault;
     try {
         RecordingReport report;
-        splitFile({in, std::to_string(kib), fixedClock}, report);
+        SplitRequest request{in, std::to_string(limits.bytes / 1024), fixedClock};
+        request.elementLimit = limits.elements;
+        request.trackPointLimit = limits.trackPoints;
+        request.routePointLimit = limits.routePoints;
+        splitFile(request, report);
     } catch (const std::exception& e) {
         fault = std::string("the run raised: ") + e.what();
     }
@@ -344,7 +588,7 @@ std::string splitAndCheck(const std::string& folder, const std::string& input, i
         fault = "the input was changed";
     }
     if (fault.empty()) {
-        fault = checkPieces(input, int64_t{kib} * 1024, fixedStamp, pieces);
+        fault = checkPieces(input, limits, fixedStamp, pieces);
     }
     for (const auto& entry : fs::directory_iterator(folder)) {
         fs::remove_all(entry.path());
@@ -354,7 +598,21 @@ std::string splitAndCheck(const std::string& folder, const std::string& input, i
 
 FuzzCase fuzzCase(const uint8_t* data, size_t size) {
     if (size == 0) {
-        return {1, {}};
+        return {SplitLimits{1024}, {}};
     }
-    return {1 + data[0] % 8, std::string(reinterpret_cast<const char*>(data) + 1, size - 1)};
+    SplitLimits limits{int64_t{1 + data[0] % 8} * 1024};
+    if (data[0] < 128 || size < 2) {
+        return {limits, std::string(reinterpret_cast<const char*>(data) + 1, size - 1)};
+    }
+    // The other limits from the second byte: up to 3 elements, up to 7
+    // track points, 2 to 8 route points; no size when the first byte says.
+    const uint8_t more = data[1];
+    limits.bytes = data[0] & 64 ? 0 : limits.bytes;
+    limits.elements = more % 4;
+    limits.trackPoints = more / 4 % 8;
+    limits.routePoints = more / 32 == 0 ? 0 : more / 32 + 1;
+    if (limits.elements == 0 && limits.trackPoints == 0 && limits.routePoints == 0) {
+        limits.elements = 1;
+    }
+    return {limits, std::string(reinterpret_cast<const char*>(data) + 2, size - 2)};
 }

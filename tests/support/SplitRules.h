@@ -33,6 +33,48 @@
 std::vector<std::string> expectedPieces(const std::string& input, int64_t limit,
                                         const std::string& stamp);
 
+// The limits of a split; 0: none (a size of 0 only with another limit).
+struct SplitLimits {
+    int64_t bytes = 0;
+    int64_t elements = 0;
+    int64_t trackPoints = 0;
+    int64_t routePoints = 0;
+};
+
+// With the limits beyond the size, the same rules, and these:
+//
+// The end tag of a waypoint, route or track that brings the piece to its
+// count ends the piece as one that brings it to its size does.
+//
+// In a track, the end tag of the point that brings its part to its limit of
+// points ends the part where the next point starts (before "</trkseg>" or
+// "</trk>"), and the end tag of a segment at the limit ends it where a point
+// of a later segment starts (before "</trk>"), found as the start of a piece
+// is found,
+// in the next 64 KiB; the part ends at the tag, or after its line where only
+// blanks follow it. A route's part ends so after the point that brings it to
+// its limit, where the next point starts (before "</rte>"). At the part's
+// end, "</trkseg>" (after a point) and "</trk>" ("</rte>"), each a line, end
+// the part, which counts as a waypoint, route or track: the piece ends after
+// it when that brings it to its count or size. The next part opens with the
+// track's or route's bytes from its start tag to its first segment or point
+// (line ends as CR LF), its first "</name>" preceded by " (2)", " (3)", ...,
+// then a "<trkseg>" line (after a point), or a route's last point, from
+// "<rtept" to "</rtept>", and a line end, which counts as the part's first
+// point. Where the bytes before the first segment or point are longer than
+// 64 KiB, the track or route is not cut; a point longer than that is not
+// repeated. Points and segments count once the first segment or point has
+// started.
+//
+// With no size, or an input no larger than the size, no piece is made unless
+// a piece or a part ends.
+std::vector<std::string> expectedPieces(const std::string& input, const SplitLimits& limits,
+                                        const std::string& stamp);
+std::string checkPieces(const std::string& input, const SplitLimits& limits,
+                        const std::string& stamp, const std::vector<std::string>& pieces);
+std::string splitAndCheck(const std::string& folder, const std::string& input,
+                          const SplitLimits& limits);
+
 // Returns "" when `pieces` are what the input gives, else a description of
 // the first difference.
 std::string checkPieces(const std::string& input, int64_t limit, const std::string& stamp,
@@ -45,10 +87,11 @@ std::string checkPieces(const std::string& input, int64_t limit, const std::stri
 // Returns "" or what is wrong.
 std::string splitAndCheck(const std::string& folder, const std::string& input, int kib);
 
-// A fuzzer's input: its first byte gives a limit of 1 to 8 KiB, the rest is
-// the file to split.
+// A fuzzer's input: its first byte gives a limit of 1 to 8 KiB; where it is
+// 128 or more, the second byte gives the other limits (and the first, whether
+// there is a size), and the rest is the file to split.
 struct FuzzCase {
-    int kib;
+    SplitLimits limits;
     std::string input;
 };
 FuzzCase fuzzCase(const uint8_t* data, size_t size);

@@ -53,6 +53,19 @@ TEST(CommandOptionsTest, OptionsStandAnywhereAndTheLaterSizeWins) {
     }
 }
 
+TEST(CommandOptionsTest, CountsTakeWholeNumbersFromTheirLeast) {
+    const CommandOptions got = ParseCommandOptions(
+        {"--count=1", "a.gpx", "--track-points", "10000", "--route-points", "2", "--size=none"});
+    EXPECT_EQ(got.error, "");
+    EXPECT_EQ(got.args, Args{"a.gpx"});
+    EXPECT_EQ(got.count, 1);
+    EXPECT_EQ(got.trackPoints, 10000);
+    EXPECT_EQ(got.routePoints, 2);
+    EXPECT_EQ(got.size, "0");
+    const CommandOptions none = ParseCommandOptions({"a.gpx"});
+    EXPECT_EQ(none.count + none.trackPoints + none.routePoints, 0);
+}
+
 TEST(CommandOptionsTest, BadOptionsAndValuesAreNamed) {
     const std::vector<std::pair<Args, std::string>> cases = {
         {{"a.gpx", "--bogus"}, "Neznámý přepínač : --bogus"},
@@ -67,6 +80,14 @@ TEST(CommandOptionsTest, BadOptionsAndValuesAreNamed) {
         {{"--size", "99999999999"},
          "Chybná hodnota přepínače --size : „99999999999“ (velikost v kB, 0 nebo none)"},
         {{"--output=", "a.gpx"}, "Přepínač --output potřebuje složku"},
+        {{"--count", "0"}, "Chybná hodnota přepínače --count : „0“ (celé číslo od 1)"},
+        {{"--count=5x"}, "Chybná hodnota přepínače --count : „5x“ (celé číslo od 1)"},
+        {{"a.gpx", "--track-points", "-3"},
+         "Chybná hodnota přepínače --track-points : „-3“ (celé číslo od 1)"},
+        {{"--route-points=1"}, "Chybná hodnota přepínače --route-points : „1“ (celé číslo od 2)"},
+        {{"--route-points", "none"},
+         "Chybná hodnota přepínače --route-points : „none“ (celé číslo od 2)"},
+        {{"a.gpx", "--track-points"}, "Přepínač --track-points potřebuje hodnotu"},
     };
     for (const auto& [given, error] : cases) {
         SCOPED_TRACE(given.front());

@@ -30,6 +30,7 @@ add_executable(windows_tests
   engine/CutRulesTest.cpp
   engine/FuzzRegressionTest.cpp
   engine/HeaderRefreshTest.cpp
+  engine/LimitsTest.cpp
   engine/LineCopyTest.cpp
   engine/PieceNameTest.cpp
   engine/SplitRunTest.cpp
