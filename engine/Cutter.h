@@ -43,7 +43,9 @@ struct CutLimits {
 // start of a waypoint, route or track.
 class Cutter {
 public:
-    Cutter(PieceWriter& writer, const CutLimits& limits) : writer(writer), limits(limits) {}
+    // Counts take in empty elements ("<wpt ... />") as well.
+    Cutter(PieceWriter& writer, const CutLimits& limits)
+        : writer(writer), limits(limits), lexer(limits.countsTags()) {}
 
     // The next bytes of the input.
     void scan(const char* bytes, size_t n);

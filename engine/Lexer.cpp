@@ -130,6 +130,9 @@ Lexer::Token Lexer::look(const Block& block, size_t at, size_t end, bool lineEnd
         return (kind == TagKind::TooShort || kind == TagKind::StartName) && tagEnd == searchEnd &&
                !endsLine;
     };
+    if (startOpen) {
+        return startTagEnd(block, at, searchEnd, end);
+    }
     // A tag begun in the bytes before.
     if (const std::string_view before = undecidedTag(); !before.empty()) {
         size_t used = 0;
@@ -183,15 +186,45 @@ Lexer::Token Lexer::start(const Block& block, size_t from, size_t tagFrom, size_
     token.startInLine = startInLine;
     token.tagFrom = tagFrom;
     token.carried = carried;
+    opened(tag.name, to > from && block.bytes[to - 1] == '>');
+    return token;
+}
+
+// A start was handed on: unless the byte after its name closed it, its tag
+// stays open until its ">".
+void Lexer::opened(TagName name, bool closed) {
+    const bool element = isElement(name) || name == TagName::Trkpt || name == TagName::Rtept;
+    if (emptyElements && element && !closed) {
+        startOpen = true;
+        openName = name;
+    }
+}
+
+// In an open start tag: up to its ">" (the end of an empty element where
+// "/" stands before it), or to the end when it is not there.
+Lexer::Token Lexer::startTagEnd(const Block& block, size_t at, size_t searchEnd, size_t end) {
+    const char* bytes = block.bytes;
+    const size_t close = offset(std::memchr(bytes + at, '>', searchEnd - at), bytes, searchEnd);
+    if (close == searchEnd) {
+        return take(Token::Kind::Text, block, at, end);
+    }
+    const char before = close > at ? bytes[close - 1] : (tail.empty() ? '\0' : tail.back());
+    startOpen = false;
+    if (before != '/') {
+        return take(Token::Kind::Text, block, at, close + 1);
+    }
+    Token token = take(Token::Kind::EndTag, block, at, close + 1);
+    token.name = openName;
     return token;
 }
 
 Lexer::Token Lexer::cutLine() {
     Token token{Token::Kind::LineEnd};
     token.endedByTag = endsWithTag;
-    if (const Tag tag = tagAt(undecidedTag()); tag.kind == TagKind::StartName) {
+    if (const Tag tag = startOpen ? Tag{} : tagAt(undecidedTag()); tag.kind == TagKind::StartName) {
         token.name = tag.name;
         token.startInLine = lineLength_ - static_cast<int64_t>(tag.length);
+        opened(tag.name, false);
     }
     lineLength_ = 0;
     tail.clear();

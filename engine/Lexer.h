@@ -19,8 +19,15 @@
 // The caller tells at each step how many bytes (as they will be written, a
 // line end as CR LF) may go by before a tag matters; within them the lexer
 // looks at nothing but line ends and hands on many lines at a time.
+//
+// Where asked to, the lexer also finds where a waypoint, route, track or
+// point written as an empty element ("<trkpt lat=... />") ends: at the ">"
+// that ends its start tag, which it then hands on as that element's end tag.
+// It then looks at every byte: the caller may pass none by.
 class Lexer {
 public:
+    explicit Lexer(bool emptyElements = false) : emptyElements(emptyElements) {}
+
     struct Token {
         enum class Kind {
             Text,    // bytes of the current line
@@ -86,6 +93,8 @@ private:
                 size_t searchEnd);
     void consume(const char* bytes, size_t n);
     std::string_view undecidedTag() const;
+    Token startTagEnd(const Block& block, size_t at, size_t searchEnd, size_t end);
+    void opened(TagName name, bool closed);
 
     // The current line: its length so far, its last bytes, whether it has
     // had a NUL (after which nothing in it is looked for) and whether it ends
@@ -96,4 +105,8 @@ private:
     bool endsWithTag = false;
     // The last line ended with a CR: an LF next is the pair's.
     bool afterCR = false;
+    // Empty elements are looked for, and the start tag of this one is open.
+    const bool emptyElements;
+    bool startOpen = false;
+    TagName openName = TagName::Wpt;
 };

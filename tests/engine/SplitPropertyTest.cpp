@@ -173,7 +173,11 @@ private:
     }
 
     void waypoint() {
-        switch (below(6)) {
+        switch (below(7)) {
+        case 6: // empty, as GPSBabel writes one without a name
+            lastLine(chance(0.5) ? "<wpt lat=\"49.1\" lon=\"16.6\"/>"
+                                 : "<wpt lat=\"1\" lon=\"2\" />");
+            return;
         case 0: // on one line
             lastLine(wptStart() + "<name>" + text(below(30)) + "</name></wpt>" + afterEnd());
             return;
@@ -228,6 +232,10 @@ private:
         partHead();
         const size_t points = below(chance(0.3) ? 120 : 30);
         for (size_t i = 0; i < points; ++i) {
+            if (chance(0.2)) {
+                point("<rtept lat=\"49." + std::to_string(i) + "\" lon=\"16.6\"/>");
+                continue;
+            }
             point("<rtept lat=\"49.1\" lon=\"16.6\"><name>" + std::to_string(i) + text(below(20)) +
                   "</name></rtept>");
         }
@@ -242,8 +250,18 @@ private:
             line("<trkseg>");
             const size_t points = below(longLines_ ? 2000 : 60);
             for (size_t i = 0; i < points; ++i) {
-                point("<trkpt lat=\"49.1\" lon=\"16.6\"><ele>" + std::to_string(k) + "." +
-                      std::to_string(i) + "</ele></trkpt>");
+                const std::string at = std::to_string(k) + "." + std::to_string(i);
+                switch (below(8)) {
+                case 0: // empty, as MapSource writes them
+                    point("<trkpt lat=\"" + at + "\" lon=\"16.6\"/>");
+                    break;
+                case 1: // its start tag over two lines
+                    line("<trkpt");
+                    point("  lat=\"" + at + "\" lon=\"16.6\"></trkpt>");
+                    break;
+                default:
+                    point("<trkpt lat=\"49.1\" lon=\"16.6\"><ele>" + at + "</ele></trkpt>");
+                }
             }
             line("</trkseg>");
         }

@@ -9,10 +9,11 @@
 #include <filesystem>
 #include <sstream>
 
-// Real GPX files from many programs, split at several sizes: the pieces are
-// what the rules give, each well-formed with a waypoint, route or track at
-// least, and GPSBabel finds in all pieces together what it finds in the
-// input.
+// Real GPX files from many programs, split at several sizes and under count
+// and point limits: the pieces are what the rules give, each well-formed with
+// a waypoint, route or track at least, and GPSBabel finds in all pieces
+// together what it finds in the input (and under point limits, the same
+// points, a route's repeated joining points aside).
 namespace {
 
 // A tool's exit status and its output, both streams together.
@@ -76,6 +77,57 @@ TEST_P(RealWorldTest, PiecesGiveBackTheInput) {
         }
         EXPECT_EQ(checkGuarantee(input, pieces), "");
         EXPECT_EQ(contents(pieceFiles), counts);
+    }
+}
+
+// GPSBabel's count after a label in contents(), or -1.
+long countOf(const std::string& counts, const std::string& label) {
+    const size_t at = counts.find(label + ": ");
+    return at == std::string::npos ? -1 : std::stol(counts.substr(at + label.size() + 2));
+}
+
+TEST_P(RealWorldTest, LimitsCutPiecesAndPartsKeepingEveryPoint) {
+    const std::string source = std::string(REALWORLD_DIR) + "/" + GetParam();
+    const std::string input = readFile(source);
+    const std::string counts = contents({source});
+    ASSERT_NE(counts.find("point ct"), std::string::npos) << counts;
+
+    // One element a piece; tracks and routes cut small with no size; all of
+    // them with a size.
+    const SplitLimits cases[] = {{0, 1, 0, 0}, {0, 0, 100, 10}, {7 * 1024, 5, 50, 5}};
+    for (const SplitLimits& limits : cases) {
+        SCOPED_TRACE("size " + std::to_string(limits.bytes) + ", count " +
+                     std::to_string(limits.elements) + ", track points " +
+                     std::to_string(limits.trackPoints) + ", route points " +
+                     std::to_string(limits.routePoints));
+        reset();
+        elementLimit = limits.elements;
+        trackPointLimit = limits.trackPoints;
+        routePointLimit = limits.routePoints;
+        const std::string folder = path("limits");
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directory(folder);
+        std::filesystem::copy_file(source, folder + "/in.gpx");
+        const std::vector<std::string> pieces =
+            splitFile(folder + "/in.gpx", std::to_string(limits.bytes / 1024));
+        ASSERT_EQ(errorText(), "");
+        EXPECT_EQ(checkPieces(input, limits, fixedStamp, pieces), "");
+        if (pieces.empty()) {
+            continue;
+        }
+        EXPECT_EQ(checkLimitsGuarantee(input, limits, pieces), "");
+        // Waypoints and track points once each; route points once each but
+        // for the joining point that opens every later part of a route.
+        const std::string inPieces = contents(pieceNames(folder + "/in.gpx"));
+        EXPECT_EQ(countOf(inPieces, "point ct"), countOf(counts, "point ct")) << inPieces;
+        EXPECT_EQ(countOf(inPieces, "total track point ct"),
+                  countOf(counts, "total track point ct"))
+            << inPieces;
+        const long laterParts =
+            countOf(inPieces, "route head ct") - countOf(counts, "route head ct");
+        EXPECT_EQ(countOf(inPieces, "total route point ct"),
+                  countOf(counts, "total route point ct") + laterParts)
+            << inPieces;
     }
 }
 

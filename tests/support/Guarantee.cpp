@@ -11,7 +11,8 @@
 namespace {
 
 // The waypoints, routes and tracks in the bytes, each from its start tag to
-// its end tag, without line ends.
+// its end tag (or its start tag alone, where it is empty), without line
+// ends.
 std::vector<std::string> elementsOf(const std::string& bytes) {
     std::vector<std::string> found;
     for (size_t at = bytes.find('<'); at != std::string::npos; at = bytes.find('<', at + 1)) {
@@ -21,7 +22,10 @@ std::vector<std::string> elementsOf(const std::string& bytes) {
             std::string(" \t>\r\n").find(next) == std::string::npos) {
             continue;
         }
-        const size_t end = bytes.find("</" + name + ">", at);
+        // An empty one ends with its start tag.
+        const size_t close = bytes.find('>', at);
+        const bool empty = close != std::string::npos && bytes[close - 1] == '/';
+        const size_t end = empty ? close + 1 - 6 : bytes.find("</" + name + ">", at);
         if (end == std::string::npos) {
             return found;
         }

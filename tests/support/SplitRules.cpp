@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -237,7 +238,7 @@ private:
         size_t from = 0;
         size_t written = 0;
         Cut atLineEnd = Cut::None;
-        for (const Found& tag : tagsIn(searched, line.ended || nul != std::string::npos)) {
+        for (const Found& tag : tagsOf(searched, line.ended || nul != std::string::npos)) {
             if (tag.start) {
                 emit(text.substr(written, tag.at - written));
                 written = tag.at;
@@ -268,6 +269,50 @@ private:
             }
         }
         header_.add(rest);
+    }
+
+    // The tags of a line's searched part in order; with counts, also the
+    // ">" that ends the start tag of an empty waypoint, route, track or
+    // point, as its end tag, and nothing between a start and its ">".
+    std::vector<Found> tagsOf(const std::string& searched, bool endsThere) {
+        const std::vector<Found> all = tagsIn(searched, endsThere);
+        if (!counts()) {
+            return all;
+        }
+        std::vector<Found> found;
+        size_t pos = 0;
+        auto next = all.begin();
+        for (;;) {
+            if (open_) {
+                const size_t close = searched.find('>', pos);
+                if (close == std::string::npos) {
+                    return found;
+                }
+                if (close > 0 && searched[close - 1] == '/') {
+                    found.push_back({close, close + 1, false, *open_});
+                }
+                open_.reset();
+                pos = close + 1;
+            }
+            while (next != all.end() && next->at < pos) {
+                ++next;
+            }
+            if (next == all.end()) {
+                return found;
+            }
+            const Found tag = *next++;
+            found.push_back(tag);
+            pos = tag.end;
+            const bool element =
+                isElement(tag.name) || tag.name == Name::Trkpt || tag.name == Name::Rtept;
+            if (tag.start && element && (tag.end == searched.size() || searched[tag.end] != '>')) {
+                open_ = tag.name;
+            }
+        }
+    }
+
+    bool counts() const {
+        return limits_.elements > 0 || limits_.trackPoints > 0 || limits_.routePoints > 0;
     }
 
     static bool endsWithElementEnd(const std::string& text) {
@@ -437,6 +482,8 @@ private:
     int64_t elements_ = 0;
     int cuts_ = 0;
     bool ranOut_ = false;
+    // The start tag of this waypoint, route, track or point is open.
+    std::optional<Name> open_;
 };
 
 } // namespace

@@ -44,7 +44,11 @@ struct SplitLimits {
 // With the limits beyond the size, the same rules, and these:
 //
 // The end tag of a waypoint, route or track that brings the piece to its
-// count ends the piece as one that brings it to its size does.
+// count ends the piece as one that brings it to its size does. An empty
+// waypoint, route, track or point ("<wpt ... />") ends at the ">" of its
+// start tag (the first after the start, in the searched parts of its lines),
+// which counts as its end tag; what stands between a start and that ">" is
+// not searched.
 //
 // In a track, the end tag of the point that brings its part to its limit of
 // points ends the part where the next point starts (before "</trkseg>" or
