@@ -25,6 +25,14 @@ public:
     std::optional<std::string> chooseFile(FormView*, const FileChoice&) override {
         return std::nullopt;
     }
+    // A console run uses its command line alone.
+    std::optional<OptionTexts>
+    editOptions(FormView*, const OptionTexts&,
+                const std::function<std::string(const OptionTexts&)>&) override {
+        return std::nullopt;
+    }
+    std::optional<OptionTexts> loadOptions() override { return std::nullopt; }
+    std::string saveOptions(const OptionTexts&) override { return ""; }
 
 private:
     class Timer;

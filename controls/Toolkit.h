@@ -131,6 +131,19 @@ struct FileChoice {
     std::string defaultExt; // with its leading dot
 };
 
+// The options the user sets in the window's options dialog and the toolkit
+// stores for the user, as texts: at most so many waypoints, routes and tracks
+// in a piece, points in a track, points in a route (each empty for no limit),
+// and the folder for the pieces (empty: beside the input). Whether the texts
+// make sense is the caller's to check.
+struct OptionTexts {
+    std::string count;
+    std::string trackPoints;
+    std::string routePoints;
+    std::string output;
+    bool operator==(const OptionTexts&) const = default;
+};
+
 class Toolkit {
 public:
     virtual ~Toolkit() = default;
@@ -155,6 +168,25 @@ public:
     // The file-open dialog over parent; the chosen path (bytes), or nothing
     // when cancelled.
     virtual std::optional<std::string> chooseFile(FormView* parent, const FileChoice& choice) = 0;
+
+    // The modal options dialog "Možnosti" over parent, filled with `values`:
+    // three fields for the limits, one for the output folder with a button
+    // that opens the system's folder chooser, OK and Storno. On OK it calls
+    // check with what was typed: where check returns a text, that is shown in
+    // an error box and the dialog stays open; else it closes and returns the
+    // values. Storno (or Esc, or its close box) returns nothing. The console
+    // toolkit shows no dialog and returns nothing.
+    virtual std::optional<OptionTexts>
+    editOptions(FormView* parent, const OptionTexts& values,
+                const std::function<std::string(const OptionTexts&)>& check) = 0;
+    // The options stored for the user with the platform's own facility (Qt:
+    // QSettings under "Dortel GPX"; Windows: the registry key
+    // HKEY_CURRENT_USER\Software\Dortel GPX, string values "count",
+    // "trackPoints", "routePoints", "output"), a value missing read as
+    // empty; nothing where none were ever stored, or for the console toolkit.
+    virtual std::optional<OptionTexts> loadOptions() = 0;
+    // Stores them; returns "" or, when that failed, the system's reason.
+    virtual std::string saveOptions(const OptionTexts& values) = 0;
 };
 
 // The module's entry point, a C function of this name that returns its toolkit.

@@ -101,6 +101,13 @@ public:
                     MB_OK | (kind == MessageKind::Error ? MB_ICONERROR : 0));
     }
     std::optional<std::string> chooseFile(FormView* parent, const FileChoice& choice) override;
+    std::optional<OptionTexts>
+    editOptions(FormView*, const OptionTexts&,
+                const std::function<std::string(const OptionTexts&)>&) override {
+        return std::nullopt;
+    }
+    std::optional<OptionTexts> loadOptions() override { return std::nullopt; }
+    std::string saveOptions(const OptionTexts&) override { return ""; }
 
 private:
     // Sharp text at every density: the window scales itself by its font.
