@@ -1,6 +1,7 @@
 #include "controls/Dialogs.h"
 
 #include "controls/Application.h"
+#include "controls/Form.h"
 
 #include <optional>
 
@@ -30,6 +31,21 @@ void Dialogs::ShowMessage(const std::string& title, const std::string& text) {
 
 void Dialogs::ErrorReport(const std::string& title, const std::string& text) {
     show(Shown::Kind::Error, title, text);
+}
+
+std::optional<OptionTexts>
+Dialogs::EditOptions(const OptionTexts& values,
+                     const std::function<std::string(const OptionTexts&)>& check) {
+    FormView* parent = Application->mainForm() ? &Application->mainForm()->view() : nullptr;
+    return Application->toolkit().editOptions(parent, values, check);
+}
+
+std::optional<OptionTexts> Dialogs::StoredOptions() {
+    return Application->toolkit().loadOptions();
+}
+
+std::string Dialogs::StoreOptions(const OptionTexts& values) {
+    return Application->toolkit().saveOptions(values);
 }
 
 void Dialogs::startRecording() {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "controls/Toolkit.h"
+
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,17 @@ namespace Dialogs {
 void ShowMessage(const std::string& title, const std::string& text);
 // The error report: like ShowMessage, with an error icon.
 void ErrorReport(const std::string& title, const std::string& text);
+
+// The options dialog over the main window (see Toolkit::editOptions): the
+// values typed when the user pressed OK and check found nothing wrong,
+// nothing on Storno.
+std::optional<OptionTexts> EditOptions(const OptionTexts& values,
+                                       const std::function<std::string(const OptionTexts&)>& check);
+
+// The options stored for the user (see Toolkit::loadOptions), and storing
+// them: "" or why it failed.
+std::optional<OptionTexts> StoredOptions();
+std::string StoreOptions(const OptionTexts& values);
 
 struct Shown {
     enum class Kind { Message, Error };

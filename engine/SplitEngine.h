@@ -20,6 +20,9 @@ struct SplitRequest {
     Clock clock;
     // The folder the pieces go into; empty: beside the input.
     std::string outputFolder{};
+    // Where the folder was set, said after it in the log and in an error
+    // about it ("(z uložených možností)"); empty: nothing said.
+    std::string outputFolderNote{};
     // At most this many waypoints, routes and tracks (or parts of tracks and
     // routes) in a piece, points in a part of a track, points in a part of a
     // route; 0: no such limit. With one of them, a size of 0 is no size

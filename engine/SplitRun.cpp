@@ -51,7 +51,7 @@ bool SplitRun::setUp() {
         log("Nastavení : " + settings);
     }
     if (!request.outputFolder.empty()) {
-        RequireFolder(request.outputFolder);
+        requireOutputFolder();
         base = JoinPath(request.outputFolder, ExtractFileName(path));
     }
     const std::string& sizeText = request.sizeText;
@@ -84,6 +84,17 @@ bool SplitRun::setUp() {
     return true;
 }
 
+void SplitRun::requireOutputFolder() const {
+    try {
+        RequireFolder(request.outputFolder);
+    } catch (const Exception& error) {
+        if (request.outputFolderNote.empty()) {
+            throw;
+        }
+        throw Exception(std::string(error.what()) + " " + request.outputFolderNote);
+    }
+}
+
 CutLimits SplitRun::limits() const {
     return {limit, request.elementLimit, request.trackPointLimit, request.routePointLimit};
 }
@@ -100,7 +111,8 @@ std::string SplitRun::settingsText() const {
     add(request.trackPointLimit, "počet bodů ve stopě nejvýše ");
     add(request.routePointLimit, "počet bodů v trase nejvýše ");
     if (!request.outputFolder.empty()) {
-        parts.push_back("výstupní složka " + PathToText(request.outputFolder));
+        parts.push_back("výstupní složka " + PathToText(request.outputFolder) +
+                        (request.outputFolderNote.empty() ? "" : " " + request.outputFolderNote));
     }
     std::string text;
     for (const std::string& part : parts) {

@@ -24,6 +24,7 @@ private:
 
     bool setUp();
     CutLimits limits() const;
+    void requireOutputFolder() const;
     std::string settingsText() const;
     void logSmallFile();
     void logEstimate();

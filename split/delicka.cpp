@@ -3,16 +3,19 @@
 #include "window/Unit1.h"
 
 // delicka ("divider"): splits the file at path into pieces of the size in
-// Edit1 and the counts of the options (tracks and routes cut into parts by
-// theirs), into the folder of the options (beside the input when none),
+// Edit1 and the counts of the options, those of the command line over the
+// stored ones (tracks and routes cut into parts by theirs), into the folder of
+// the options (beside the input when none),
 // reporting in the log, on both progress bars and in the status line.
 void TForm1::delicka(const std::string& path) {
     ProgressBar1.setMin(0);
     ProgressBar2.setMin(0);
     FormReport report(*this);
-    SplitRequest request{path, Edit1.Text(), Now, Options.output};
-    request.elementLimit = Options.count;
-    request.trackPointLimit = Options.trackPoints;
-    request.routePointLimit = Options.routePoints;
+    const RunOptions options = Combine(Options, Stored);
+    SplitRequest request{path, Edit1.Text(), Now, options.output};
+    request.outputFolderNote = options.outputStored ? "(z uložených možností)" : "";
+    request.elementLimit = options.count;
+    request.trackPointLimit = options.trackPoints;
+    request.routePointLimit = options.routePoints;
     splitFile(request, report);
 }

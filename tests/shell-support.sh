@@ -12,9 +12,12 @@ fail() {
 }
 
 # A new temporary folder in $work, removed when the script exits.
+# The program run in it stores its options there, not in the user's.
 make_work() {
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
+    XDG_CONFIG_HOME="$work/config"
+    export XDG_CONFIG_HOME
 }
 
 # Runs this script again in an X server of its own (xvfb-run, one screen of

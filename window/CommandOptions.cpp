@@ -161,10 +161,8 @@ private:
 
     // A count of at least `least`.
     int limit(int code, const std::string& value, int least) {
-        const bool digits =
-            !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
-        const std::optional<int> number = digits ? TryStrToInt(value) : std::nullopt;
-        if (!number || *number < least) {
+        const std::optional<int> number = CountValue(value, least);
+        if (!number) {
             result_.error = "Chybná hodnota přepínače " + fullName(code) + " : „" + value +
                             "“ (celé číslo od " + std::to_string(least) + ")";
             return 0;
@@ -190,4 +188,51 @@ private:
 
 CommandOptions ParseCommandOptions(const std::vector<std::string>& args) {
     return Parser(args).parse();
+}
+
+std::optional<int> CountValue(const std::string& text, int least) {
+    const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    const std::optional<int> number = digits ? TryStrToInt(text) : std::nullopt;
+    return number && *number >= least ? number : std::nullopt;
+}
+
+namespace {
+
+// The dialog's fields that take counts, their labels and their least values.
+struct CountField {
+    std::string OptionTexts::*text;
+    const char* label;
+    int least;
+};
+constexpr CountField countFields[] = {
+    {&OptionTexts::count, "Nejvýše položek v souboru", 1},
+    {&OptionTexts::trackPoints, "Nejvýše bodů ve stopě", 1},
+    {&OptionTexts::routePoints, "Nejvýše bodů v trase", 2},
+};
+
+int countOf(const std::string& text) {
+    return text.empty() ? 0 : CountValue(text, 0).value_or(0);
+}
+
+} // namespace
+
+std::string CheckOptionTexts(const OptionTexts& texts) {
+    for (const CountField& field : countFields) {
+        const std::string& text = texts.*field.text;
+        if (!text.empty() && !CountValue(text, field.least)) {
+            return std::string("Chybná hodnota „") + field.label + "“ : „" + text +
+                   "“ (celé číslo od " + std::to_string(field.least) + ", prázdné bez omezení)";
+        }
+    }
+    return "";
+}
+
+RunOptions Combine(const CommandOptions& given, const OptionTexts& stored) {
+    RunOptions options;
+    options.count = given.count ? given.count : countOf(stored.count);
+    options.trackPoints = given.trackPoints ? given.trackPoints : countOf(stored.trackPoints);
+    options.routePoints = given.routePoints ? given.routePoints : countOf(stored.routePoints);
+    options.outputStored = given.output.empty() && !stored.output.empty();
+    options.output = options.outputStored ? stored.output : given.output;
+    return options;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/Toolkit.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,3 +34,23 @@ struct CommandOptions {
 
 // args: the arguments after the program's name.
 CommandOptions ParseCommandOptions(const std::vector<std::string>& args);
+
+// A whole number of at least `least`, written in decimal digits alone.
+std::optional<int> CountValue(const std::string& text, int least);
+
+// What is wrong with options typed into the options dialog or read from the
+// stored ones, naming the field; "" when nothing. Empty fields are no limit.
+std::string CheckOptionTexts(const OptionTexts& texts);
+
+// The options of a run: those given on the command line over the stored
+// ones; counts of 0 are no limit, an empty folder is beside the input.
+struct RunOptions {
+    int count = 0;
+    int trackPoints = 0;
+    int routePoints = 0;
+    std::string output;
+    // The folder comes from the stored options.
+    bool outputStored = false;
+};
+// stored must pass CheckOptionTexts.
+RunOptions Combine(const CommandOptions& given, const OptionTexts& stored);

@@ -4,6 +4,7 @@
 #include "controls/Dialogs.h"
 #include "controls/Platform.h"
 #include "runtime/Console.h"
+#include "runtime/Files.h"
 #include "runtime/Text.h"
 #include "window/RunTimeReport.h"
 
@@ -34,6 +35,8 @@ TForm1::TForm1() : TForm("Form1") {
     BitBtn1.setGlyph(":/icons/choose.svg", ":/icons/choose-disabled.svg", 18);
     BitBtn1.setVisible(false);
     BitBtn1.OnClick = [this] { BitBtn1Click(); };
+    BitBtn2.setBounds(452, 4, 84, 25);
+    BitBtn2.OnClick = [this] { BitBtn2Click(); };
     Memo1.setBounds(0, 31, 691, 137);
     ProgressBar1.setBounds(0, 171, 691, 17);
     ProgressBar2.setBounds(0, 190, 692, 17);
@@ -41,7 +44,7 @@ TForm1::TForm1() : TForm("Form1") {
     StatusBar1.setAlign(TControl::Align::Bottom);
     StatusBar1.setSimpleText(std::string("|  ver : 0.001   |   ") + credit);
     setFont("MS Sans Serif", 8);
-    setTabOrder({&Edit1, &BitBtn1, &Memo1});
+    setTabOrder({&Edit1, &BitBtn1, &BitBtn2, &Memo1});
     setActiveControl(&Edit1);
     Timer1.setInterval(startDelayMs);
     Timer1.setEnabled(false);
@@ -66,7 +69,27 @@ void TForm1::FormCreate() {
     Memo1.Add("příklad: dortelgpx.exe nazev.gpx 1000  {Znamená rozdělit soubor nazev.gpx na "
               "soubory o velikosti 1 MB)");
     Memo1.Add("");
+    loadStoredOptions();
     Application->ProcessMessages();
+}
+
+// A run in a window uses the stored options; a console run its command line
+// alone. Stored values that make no sense (edited by hand, from another
+// version) are reported and not used; they stay stored until the user saves.
+void TForm1::loadStoredOptions() {
+    if (!Application->showsWindows()) {
+        return;
+    }
+    const std::optional<OptionTexts> stored = Dialogs::StoredOptions();
+    if (!stored) {
+        return;
+    }
+    if (const std::string wrong = CheckOptionTexts(*stored); !wrong.empty()) {
+        Memo1.Add("Uložené možnosti nejsou platné, platí výchozí: " + wrong);
+        Memo1.Add("");
+        return;
+    }
+    Stored = *stored;
 }
 
 void TForm1::FormActivate() {
@@ -87,6 +110,11 @@ bool TForm1::CloseQuery() {
 // program, or asks for a file.
 void TForm1::Timer1Timer() {
     Timer1.setEnabled(false);
+    if (optionsOpen_) {
+        // The start waits for the options dialog.
+        Timer1.setEnabled(true);
+        return;
+    }
     Application->ProcessMessages();
     if (!Options.error.empty()) {
         refuse(Options.error);
@@ -139,6 +167,34 @@ void TForm1::BitBtn1Click() {
     }
 }
 
+// The options dialog: what it sets holds for the session and is stored; a
+// store that fails is reported, and the options hold all the same.
+void TForm1::BitBtn2Click() {
+    if (busy() || optionsOpen_) {
+        return;
+    }
+    optionsOpen_ = true;
+    const std::optional<OptionTexts> set = Dialogs::EditOptions(Stored, [](const OptionTexts& t) {
+        std::string wrong = CheckOptionTexts(t);
+        if (wrong.empty() && !t.output.empty()) {
+            try {
+                RequireFolder(t.output);
+            } catch (const std::exception& error) {
+                wrong = error.what();
+            }
+        }
+        return wrong;
+    });
+    optionsOpen_ = false;
+    if (!set) {
+        return;
+    }
+    Stored = *set;
+    if (const std::string failed = Dialogs::StoreOptions(Stored); !failed.empty()) {
+        Dialogs::ErrorReport(Application->Title, "Možnosti se nepodařilo uložit: " + failed);
+    }
+}
+
 // A file dropped on the window is split as one chosen with the button.
 void TForm1::FormDropFile(const std::string& path) {
     runSplit(path);
@@ -156,9 +212,11 @@ void TForm1::runSplit(const std::string& path) {
         explicit Guard(TForm1& f) : form(f) {
             form.busy_ = true;
             form.BitBtn1.setEnabled(false);
+            form.BitBtn2.setEnabled(false);
         }
         ~Guard() {
             form.BitBtn1.setEnabled(true);
+            form.BitBtn2.setEnabled(true);
             form.busy_ = false;
             if (form.closePending_) {
                 form.closePending_ = false;

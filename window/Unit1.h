@@ -21,6 +21,9 @@ public:
     TUpDown UpDown1{this, "UpDown1"};
     TLabel Label3{this, "Label3", "kb"};
     TBitBtn BitBtn1{this, "BitBtn1", "&Vyber GPX soubor"};
+    // Opens the options dialog: the limits and the output folder, stored for
+    // the user.
+    TBitBtn BitBtn2{this, "BitBtn2", "&Možnosti…"};
     TMemo Memo1{this, "Memo1"};
     TProgressBar ProgressBar1{this, "ProgressBar1"};
     TProgressBar ProgressBar2{this, "ProgressBar2"};
@@ -29,17 +32,22 @@ public:
     TOpenDialog OpenDialog1;
     // The time the pieces' headers get (tests fix it).
     Clock Now = LocalNow;
-    // The command line's options; they hold for every run of the session.
+    // The command line's options; they hold for every run of the session,
+    // over the stored ones.
     CommandOptions Options;
+    // The options stored for the user, as the dialog last set them (none in
+    // console mode).
+    OptionTexts Stored;
 
     // Handlers.
     void FormCreate() override;
     void FormActivate() override;
     bool CloseQuery() override;
-    bool AcceptsDroppedFile() const override { return !busy_; }
+    bool AcceptsDroppedFile() const override { return !busy_ && !optionsOpen_; }
     void FormDropFile(const std::string& path) override;
     void Timer1Timer();
     void BitBtn1Click();
+    void BitBtn2Click();
 
     // Workers.
     void delicka(const std::string& path);
@@ -55,8 +63,12 @@ private:
     void runSplit(const std::string& path);
     // Reports a command line that cannot be run: exit status 2.
     void refuse(const std::string& message);
+    // Takes the stored options, or the defaults where they make no sense.
+    void loadStoredOptions();
 
     bool busy_ = false;
+    // The options dialog is open: the window waits for it.
+    bool optionsOpen_ = false;
     // The user closed the window during a run: the program ends after it.
     bool closePending_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "controls/qt/FormWindow.h"
 #include "controls/qt/Icons.h"
+#include "controls/qt/Options.h"
 
 #include <QApplication>
 #include <QFile>
@@ -419,6 +420,16 @@ public:
         box.exec();
     }
     std::optional<std::string> chooseFile(FormView* parent, const FileChoice& choice) override;
+    std::optional<OptionTexts>
+    editOptions(FormView* parent, const OptionTexts& values,
+                const std::function<std::string(const OptionTexts&)>& check) override {
+        return editOptionsDialog(parent ? static_cast<WindowView*>(parent)->widget() : nullptr,
+                                 values, check);
+    }
+    std::optional<OptionTexts> loadOptions() override { return loadStoredOptions(); }
+    std::string saveOptions(const OptionTexts& values) override {
+        return saveStoredOptions(values);
+    }
 };
 
 std::optional<std::string> QtToolkit::chooseFile(FormView* parentView, const FileChoice& choice) {

@@ -174,7 +174,7 @@ TEST_F(WindowTest, ColoursHoldInEveryStyle) {
         start({});
         const QImage shot = window()->grab().toImage();
         EXPECT_EQ(shot.pixelColor(px(100), px(15)), moneyGreen);
-        EXPECT_EQ(shot.pixelColor(px(500), px(15)), moneyGreen);
+        EXPECT_EQ(shot.pixelColor(px(170), px(15)), moneyGreen);
         const QRect label = widget(form->Label2)->geometry();
         EXPECT_EQ(shot.pixelColor(label.topLeft()), moneyGreen);
         const QPalette system = QApplication::palette();
@@ -211,11 +211,11 @@ TEST_F(WindowTest, ApplicationIconIsGpxOnAYellowWedgeOverRed) {
     EXPECT_GT(blue, 40) << "the letters";
 }
 
-TEST_F(WindowTest, TabGoesFromTheFieldToTheButtonToTheLog) {
+TEST_F(WindowTest, TabGoesFromTheFieldToTheButtonsToTheLog) {
     form->BitBtn1.setVisible(true);
     showAndActivate();
-    QWidget* order[] = {widget(form->Edit1), widget(form->BitBtn1), widget(form->Memo1),
-                        widget(form->Edit1)};
+    QWidget* order[] = {widget(form->Edit1), widget(form->BitBtn1), widget(form->BitBtn2),
+                        widget(form->Memo1), widget(form->Edit1)};
     // The up-down control, the labels and the progress bars are no tab stops.
     for (size_t i = 0; i + 1 < std::size(order); ++i) {
         ASSERT_EQ(QApplication::focusWidget(), order[i]) << i;

@@ -1,10 +1,29 @@
 #include "window/WindowFixture.h"
 
+#include <cstdlib>
+
 #include "controls/qt/QtToolkit.h"
 
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+
+void WindowTest::SetUp() {
+    if (const char* old = std::getenv("XDG_CONFIG_HOME")) {
+        userConfig = old;
+    }
+    setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
+    FormFixture::SetUp();
+}
+
+void WindowTest::TearDown() {
+    FormFixture::TearDown();
+    if (userConfig) {
+        setenv("XDG_CONFIG_HOME", userConfig->c_str(), 1);
+    } else {
+        unsetenv("XDG_CONFIG_HOME");
+    }
+}
 
 Toolkit& WindowTest::toolkit() {
     return *qtToolkit();

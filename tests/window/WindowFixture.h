@@ -6,12 +6,17 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 // The program's window on the Qt toolkit (on the offscreen platform). The
 // widgets are found by their controls' names.
 class WindowTest : public FormFixture {
 protected:
+    // The stored options are those of the test's own configuration folder
+    // (config/ in its temporary folder), not the user's.
+    void SetUp() override;
+    void TearDown() override;
     Toolkit& toolkit() override;
     // Shows the window as the event loop does and waits until it is active.
     void showAndActivate();
@@ -39,4 +44,7 @@ protected:
     template <class T> T* widget(const TControl& control) const {
         return qobject_cast<T*>(widget(control));
     }
+
+private:
+    std::optional<std::string> userConfig;
 };

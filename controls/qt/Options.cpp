@@ -1,0 +1,175 @@
+#include "controls/qt/Options.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+QString fromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string toUtf8(const QString& text) {
+    return text.toUtf8().toStdString();
+}
+
+// Paths are the system's bytes.
+QString fromPath(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+std::string toPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+QString settingsFile() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           "/Dortel GPX/dortelgpx.conf";
+}
+
+constexpr const char* keys[] = {"count", "trackPoints", "routePoints", "output"};
+
+std::string OptionTexts::*const fields[] = {&OptionTexts::count, &OptionTexts::trackPoints,
+                                            &OptionTexts::routePoints, &OptionTexts::output};
+
+class OptionsDialog : public QDialog {
+public:
+    OptionsDialog(QWidget* parent, const OptionTexts& values,
+                  const std::function<std::string(const OptionTexts&)>& check)
+        : QDialog(parent), check_(check) {
+        setWindowTitle("Možnosti");
+        auto* form = new QFormLayout(this);
+        count_ = limitField(form, "Nejvýše &položek v souboru:", values.count, "count");
+        trackPoints_ =
+            limitField(form, "Nejvýše bodů ve &stopě:", values.trackPoints, "trackPoints");
+        routePoints_ =
+            limitField(form, "Nejvýše bodů v &trase:", values.routePoints, "routePoints");
+        output_ = new QLineEdit(fromPath(values.output));
+        output_->setObjectName("output");
+        output_->setPlaceholderText("vedle vstupního souboru");
+        output_->setMinimumWidth(260);
+        auto* browse = new QPushButton("P&rocházet…");
+        browse->setAutoDefault(false);
+        connect(browse, &QPushButton::clicked, this, [this] { chooseFolder(); });
+        auto* row = new QHBoxLayout;
+        row->addWidget(output_);
+        row->addWidget(browse);
+        auto* label = new QLabel("&Výstupní složka:");
+        label->setBuddy(output_);
+        form->addRow(label, row);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        buttons->button(QDialogButtonBox::Ok)->setText("OK");
+        buttons->button(QDialogButtonBox::Cancel)->setText("Storno");
+        connect(buttons, &QDialogButtonBox::accepted, this, [this] { confirm(); });
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        form->addRow(buttons);
+    }
+
+    std::optional<OptionTexts> result;
+
+private:
+    QLineEdit* limitField(QFormLayout* form, const char* label, const std::string& value,
+                          const char* name) {
+        auto* field = new QLineEdit(fromUtf8(value));
+        field->setObjectName(name);
+        field->setPlaceholderText("bez omezení");
+        form->addRow(label, field);
+        return field;
+    }
+
+    OptionTexts typed() const {
+        return {toUtf8(count_->text().trimmed()), toUtf8(trackPoints_->text().trimmed()),
+                toUtf8(routePoints_->text().trimmed()), toPath(output_->text())};
+    }
+
+    void confirm() {
+        const OptionTexts values = typed();
+        if (const std::string wrong = check_(values); !wrong.empty()) {
+            QMessageBox box(QMessageBox::Critical, "Možnosti", fromUtf8(wrong), QMessageBox::Ok,
+                            this);
+            box.exec();
+            return;
+        }
+        result = values;
+        accept();
+    }
+
+    // The system's folder chooser; like the file dialog, it keeps no history
+    // in the user's settings.
+    void chooseFolder() {
+        QTemporaryDir history;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, history.path());
+        const QString chosen = QFileDialog::getExistingDirectory(
+            this, "Výstupní složka", output_->text(),
+            QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+        if (!chosen.isEmpty()) {
+            output_->setText(QDir::toNativeSeparators(chosen));
+        }
+    }
+
+    std::function<std::string(const OptionTexts&)> check_;
+    QLineEdit* count_;
+    QLineEdit* trackPoints_;
+    QLineEdit* routePoints_;
+    QLineEdit* output_;
+};
+
+} // namespace
+
+std::optional<OptionTexts>
+editOptionsDialog(QWidget* parent, const OptionTexts& values,
+                  const std::function<std::string(const OptionTexts&)>& check) {
+    OptionsDialog dialog(parent, values, check);
+    dialog.exec();
+    return dialog.result;
+}
+
+std::optional<OptionTexts> loadStoredOptions() {
+    const QString file = settingsFile();
+    if (!QFileInfo::exists(file)) {
+        return std::nullopt;
+    }
+    QSettings settings(file, QSettings::IniFormat);
+    OptionTexts values;
+    for (size_t i = 0; i < std::size(keys); ++i) {
+        const QVariant value = settings.value(keys[i]);
+        // A list or other value edited in by hand makes no sense here.
+        const std::string text =
+            value.canConvert<QString>() && value.typeId() != QMetaType::QStringList
+                ? toUtf8(value.toString())
+                : "?";
+        values.*fields[i] = i == 3 ? toPath(fromUtf8(text)) : text;
+    }
+    return values;
+}
+
+std::string saveStoredOptions(const OptionTexts& values) {
+    const QString file = settingsFile();
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        return "nelze vytvořit složku „" + toUtf8(folder) + "“";
+    }
+    QSettings settings(file, QSettings::IniFormat);
+    for (size_t i = 0; i < std::size(keys); ++i) {
+        const std::string& text = values.*fields[i];
+        settings.setValue(keys[i], i == 3 ? fromPath(text) : fromUtf8(text));
+    }
+    settings.sync();
+    if (settings.status() != QSettings::NoError) {
+        return "nelze zapsat do „" + toUtf8(file) + "“";
+    }
+    return "";
+}

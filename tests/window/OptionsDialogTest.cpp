@@ -1,0 +1,133 @@
+// The options dialog of the Qt toolkit and the options it stores with
+// QSettings in the user's configuration folder (the test's own, see
+// WindowTest).
+
+#include "window/WindowFixture.h"
+
+#include "support/SplitRules.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class OptionsDialogTest : public WindowTest {
+protected:
+    static QDialog* dialog() { return qobject_cast<QDialog*>(QApplication::activeModalWidget()); }
+    // Types into the open dialog's fields (by name) and presses a button.
+    static void fill(const OptionTexts& values) {
+        QDialog* open = dialog();
+        const std::pair<const char*, const std::string*> fields[] = {
+            {"count", &values.count},
+            {"trackPoints", &values.trackPoints},
+            {"routePoints", &values.routePoints},
+            {"output", &values.output}};
+        for (const auto& [name, text] : fields) {
+            auto* field = open->findChild<QLineEdit*>(name);
+            field->clear();
+            QTest::keyClicks(field, QString::fromStdString(*text));
+        }
+    }
+    static void press(const QString& caption) {
+        for (auto* button : dialog()->findChildren<QPushButton*>()) {
+            if (button->text() == caption) {
+                button->click();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no button " << caption.toStdString();
+    }
+    std::string settings() const { return readFile(dir.file("config/Dortel GPX/dortelgpx.conf")); }
+};
+
+TEST_F(OptionsDialogTest, SetSaveStartAgainSeeThemAndSplitWithThem) {
+    start({});
+    showAndStart("0");
+    fs::create_directory(path("out"));
+    std::string refused;
+    // A value that makes no sense is refused in an error box, and the
+    // dialog stays open for the good ones.
+    when([] { return dialog() != nullptr; },
+         [&] {
+             fill({"0", "", "", ""});
+             when([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
+                  [&] {
+                      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                      refused = box->text().toStdString();
+                      box->accept();
+                      when([] { return dialog() && !qobject_cast<QMessageBox*>(dialog()); },
+                           [&] {
+                               fill({"2", "3", "3", path("out")});
+                               press("OK");
+                           });
+                  });
+             press("OK");
+         });
+    form->BitBtn2.Click();
+    EXPECT_EQ(refused, "Chybná hodnota „Nejvýše položek v souboru“ : „0“ (celé číslo od 1, "
+                       "prázdné bez omezení)");
+    EXPECT_EQ(form->Stored, (OptionTexts{"2", "3", "3", path("out")}));
+    EXPECT_NE(settings().find("count=2"), std::string::npos) << settings();
+
+    // Started again: the dialog shows them, and a run uses them.
+    start({});
+    EXPECT_EQ(form->Stored, (OptionTexts{"2", "3", "3", path("out")}));
+    showAndStart("0");
+    OptionTexts shown;
+    when([] { return dialog() != nullptr; },
+         [&] {
+             for (const char* name : {"count", "trackPoints", "routePoints", "output"}) {
+                 shown.count += dialog()->findChild<QLineEdit*>(name)->text().toStdString() + "|";
+             }
+             press("Storno");
+         });
+    form->BitBtn2.Click();
+    EXPECT_EQ(shown.count, "2|3|3|" + path("out") + "|");
+    writeFile(path("trip.gpx"), readFile(TEST_DATA_DIR "/limits/trip.gpx"));
+    form->OpenDialog1.setNextFileName(path("trip.gpx"));
+    form->BitBtn1.Click();
+    const auto pieces = listPieces((fs::path(path("out")) / "trip.gpx").string());
+    EXPECT_EQ(pieces.size(), 5u);
+    EXPECT_EQ(checkPieces(readFile(path("trip.gpx")), SplitLimits{0, 2, 3, 3}, fixedStamp, pieces),
+              "");
+}
+
+TEST_F(OptionsDialogTest, StoredValuesThatMakeNoSenseAreReportedOnceAndKept) {
+    fs::create_directories(dir.file("config/Dortel GPX"));
+    const std::string hand = "[General]\ncount=many\ntrackPoints=10\n";
+    writeFile(dir.file("config/Dortel GPX/dortelgpx.conf"), hand);
+    start({});
+    EXPECT_EQ(form->Stored, OptionTexts{});
+    const auto& log = form->Memo1.Lines();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& line) {
+                                return line.rfind("Uložené možnosti nejsou platné", 0) == 0;
+                            }),
+              1);
+    EXPECT_EQ(settings(), hand) << "nothing is written back until the user saves";
+}
+
+TEST_F(OptionsDialogTest, StoreThatCannotBeWrittenIsReported) {
+    // The configuration folder is a file: nothing can be stored under it.
+    writeFile(dir.file("config"), "");
+    start({});
+    showAndStart("0");
+    when([] { return dialog() != nullptr; },
+         [&] {
+             fill({"1", "", "", ""});
+             press("OK");
+         });
+    form->BitBtn2.Click();
+    EXPECT_EQ(errorText().rfind("Možnosti se nepodařilo uložit: ", 0), 0u) << errorText();
+    EXPECT_EQ(form->Stored.count, "1");
+}
+
+} // namespace
