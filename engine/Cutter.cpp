@@ -295,6 +295,7 @@ void Cutter::openPart(Cut what) {
 void Cutter::startHolding(Hold what) {
     holding = what;
     held.clear();
+    heldInSection = false;
     sawNonBlank = false;
     lineEndFirst = false;
 }
@@ -313,12 +314,37 @@ size_t Cutter::hold(const char* block, size_t at, size_t n) {
             sawNonBlank = true;
             lineEndFirst = c == '\r' || c == '\n';
         }
+        if (heldInsideSection()) {
+            continue;
+        }
         if (const int decision = heldDecides(); decision != 0) {
             decide(decision > 0);
             return i + 1;
         }
     }
     return n;
+}
+
+// Whether the bytes held back so far end in a comment or CDATA section (or
+// with what opens or closes one).
+bool Cutter::heldInsideSection() {
+    if (heldInSection) {
+        const std::string_view closes = endTag(heldSection);
+        heldInSection =
+            !(endsEnd(held, heldSection) && held.size() - closes.size() >= heldSectionFrom);
+        return true;
+    }
+    for (const TagName section : {TagName::Comment, TagName::CData}) {
+        const std::string_view opens = startName(section);
+        if (held.size() >= opens.size() &&
+            std::string_view(held).substr(held.size() - opens.size()) == opens) {
+            heldInSection = true;
+            heldSection = section;
+            heldSectionFrom = held.size();
+            return true;
+        }
+    }
+    return false;
 }
 
 // Whether the bytes held back end with what decides: 1 for a cut (the start

@@ -96,6 +96,7 @@ private:
     void startHolding(Hold what);
     size_t hold(const char* block, size_t at, size_t n);
     int heldDecides() const;
+    bool heldInsideSection();
     void decide(bool cutHere);
 
     PieceWriter& writer;
@@ -115,6 +116,11 @@ private:
 
     Hold holding = Hold::No;
     std::string held;
+    // Among the bytes held back, a comment or CDATA section is open, its
+    // closing bytes counted from this size of held on: nothing in it decides.
+    bool heldInSection = false;
+    TagName heldSection = TagName::Comment;
+    size_t heldSectionFrom = 0;
     bool sawNonBlank = false;
     bool lineEndFirst = false;
     // The line held back at its end, for the header once the piece is cut.

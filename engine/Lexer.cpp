@@ -76,16 +76,22 @@ Lexer::Token Lexer::next(Block& block, size_t at, int64_t quiet) {
     }
     const size_t cr = block.nextCR(at);
     const size_t lf = block.nextLF(at);
-    if (lineLength_ == 0 && quiet > 0) {
-        const Token whole = lines(block, at, cr, lf, quiet);
+    // Passed by unlooked-at only up to where a comment or CDATA section
+    // may open.
+    if (lineLength_ == 0 && quiet > 0 && !inSection) {
+        Token whole = lines(block, at, cr, lf, quiet);
+        whole.to = linesBeforeSection(block, at, whole.to);
         if (whole.to > at) {
             return whole;
         }
     }
     const size_t end = std::min(cr, lf);
     if (at < end) {
-        if (quiet > 3) {
-            return take(Token::Kind::Text, block, at, at + atMost(quiet - 3, end - at));
+        if (quiet > 3 && !inSection) {
+            const size_t stop = beforeSection(block, at, at + atMost(quiet - 3, end - at));
+            if (stop > at) {
+                return take(Token::Kind::Text, block, at, stop);
+            }
         }
         return look(block, at, end, end < block.n);
     }
@@ -130,6 +136,9 @@ Lexer::Token Lexer::look(const Block& block, size_t at, size_t end, bool lineEnd
         return (kind == TagKind::TooShort || kind == TagKind::StartName) && tagEnd == searchEnd &&
                !endsLine;
     };
+    if (inSection) {
+        return sectionEnd(block, at, searchEnd, end);
+    }
     if (startOpen) {
         return startTagEnd(block, at, searchEnd, end);
     }
@@ -140,6 +149,13 @@ Lexer::Token Lexer::look(const Block& block, size_t at, size_t end, bool lineEnd
         if (tag.kind == TagKind::End) {
             Token token = take(Token::Kind::EndTag, block, at, at + tag.length - before.size());
             token.name = tag.name;
+            return token;
+        }
+        if (tag.kind == TagKind::Opens) {
+            Token token = take(Token::Kind::Text, block, at, at + tag.length - before.size());
+            inSection = true;
+            section = tag.name;
+            sectionFrom = lineLength_;
             return token;
         }
         if (isStart(tag.kind, at + used)) {
@@ -162,6 +178,13 @@ Lexer::Token Lexer::look(const Block& block, size_t at, size_t end, bool lineEnd
         if (tag.kind == TagKind::End) {
             Token token = take(Token::Kind::EndTag, block, at, p + tag.length);
             token.name = tag.name;
+            return token;
+        }
+        if (tag.kind == TagKind::Opens) {
+            Token token = take(Token::Kind::Text, block, at, p + tag.length);
+            inSection = true;
+            section = tag.name;
+            sectionFrom = lineLength_;
             return token;
         }
         if (isStart(tag.kind, p + used)) {
@@ -188,6 +211,80 @@ Lexer::Token Lexer::start(const Block& block, size_t from, size_t tagFrom, size_
     token.carried = carried;
     opened(tag.name, to > from && block.bytes[to - 1] == '>');
     return token;
+}
+
+// In a comment or CDATA section: up to its closing bytes, or to the end.
+Lexer::Token Lexer::sectionEnd(const Block& block, size_t at, size_t searchEnd, size_t end) {
+    const std::string_view closes = endTag(section);
+    for (size_t p = at; p < searchEnd; ++p) {
+        p = offset(std::memchr(block.bytes + p, '>', searchEnd - p), block.bytes, searchEnd);
+        if (p == searchEnd) {
+            break;
+        }
+        const int64_t inLine = lineLength_ + static_cast<int64_t>(p - at);
+        if (inLine - 2 >= sectionFrom && byteBefore(block, at, p, 2) == closes[0] &&
+            byteBefore(block, at, p, 1) == closes[1]) {
+            inSection = false;
+            return take(Token::Kind::Text, block, at, p + 1);
+        }
+    }
+    return take(Token::Kind::Text, block, at, end);
+}
+
+// The byte `back` bytes before position of the line, from the block or, when
+// before at, from the line's last bytes kept.
+char Lexer::byteBefore(const Block& block, size_t at, size_t position, size_t back) const {
+    if (position >= at + back) {
+        return block.bytes[position - back];
+    }
+    const size_t fromTail = back - (position - at);
+    return fromTail <= tail.size() ? tail[tail.size() - fromTail] : '\0';
+}
+
+// Where "<!" first stands in the searched part of the line's bytes
+// at..to (or right at at, its "<" the line's last byte before): there a
+// comment or CDATA section may open, which the bytes cannot pass unlooked-at.
+size_t Lexer::beforeSection(const Block& block, size_t at, size_t to) const {
+    if (hasNul) {
+        return to;
+    }
+    if (!tail.empty() && tail.back() == '<' && block.bytes[at] == '!') {
+        return at;
+    }
+    for (size_t p = at + 1; p < to; ++p) {
+        p = offset(std::memchr(block.bytes + p, '!', to - p), block.bytes, to);
+        if (p == to) {
+            break;
+        }
+        if (block.bytes[p - 1] == '<') {
+            // After a NUL of the line nothing is searched.
+            return std::memchr(block.bytes + at, 0, p - at) ? to : p - 1;
+        }
+    }
+    return to;
+}
+
+// The same for whole lines at..to: where the first line in which "<!"
+// stands before any NUL begins.
+size_t Lexer::linesBeforeSection(const Block& block, size_t at, size_t to) const {
+    const char* bytes = block.bytes;
+    for (size_t p = at + 1; p < to; ++p) {
+        p = offset(std::memchr(bytes + p, '!', to - p), bytes, to);
+        if (p == to) {
+            break;
+        }
+        if (bytes[p - 1] != '<') {
+            continue;
+        }
+        size_t lineStart = p - 1;
+        while (lineStart > at && bytes[lineStart - 1] != '\n' && bytes[lineStart - 1] != '\r') {
+            --lineStart;
+        }
+        if (!std::memchr(bytes + lineStart, 0, p - lineStart)) {
+            return lineStart;
+        }
+    }
+    return to;
 }
 
 // A start was handed on: unless the byte after its name closed it, its tag
@@ -220,8 +317,10 @@ Lexer::Token Lexer::startTagEnd(const Block& block, size_t at, size_t searchEnd,
 
 Lexer::Token Lexer::cutLine() {
     Token token{Token::Kind::LineEnd};
-    token.endedByTag = endsWithTag;
-    if (const Tag tag = startOpen ? Tag{} : tagAt(undecidedTag()); tag.kind == TagKind::StartName) {
+    token.endedByTag = endsWithTag && !inSection;
+    sectionFrom = 0;
+    if (const Tag tag = startOpen || inSection ? Tag{} : tagAt(undecidedTag());
+        tag.kind == TagKind::StartName) {
         token.name = tag.name;
         token.startInLine = lineLength_ - static_cast<int64_t>(tag.length);
         opened(tag.name, false);

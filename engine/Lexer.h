@@ -13,7 +13,9 @@
 // A line ends at CR or LF; the LF of a CR LF pair, also when the pair is split
 // between two blocks, belongs to no line. Only the part of a line before its
 // first NUL byte is searched. In it the lexer finds the end tags and the
-// starts of Tags.h, also when a tag is split between two blocks. A line is never held
+// starts of Tags.h, also when a tag is split between two blocks, but none in
+// a comment or a CDATA section, which may span lines: such a section ends at
+// the first "-->" ("]]>") after what opened it. A line is never held
 // whole: only its last few bytes are kept.
 //
 // The caller tells at each step how many bytes (as they will be written, a
@@ -94,6 +96,10 @@ private:
     void consume(const char* bytes, size_t n);
     std::string_view undecidedTag() const;
     Token startTagEnd(const Block& block, size_t at, size_t searchEnd, size_t end);
+    Token sectionEnd(const Block& block, size_t at, size_t searchEnd, size_t end);
+    char byteBefore(const Block& block, size_t at, size_t position, size_t back) const;
+    size_t beforeSection(const Block& block, size_t at, size_t to) const;
+    size_t linesBeforeSection(const Block& block, size_t at, size_t to) const;
     void opened(TagName name, bool closed);
 
     // The current line: its length so far, its last bytes, whether it has
@@ -105,6 +111,11 @@ private:
     bool endsWithTag = false;
     // The last line ended with a CR: an LF next is the pair's.
     bool afterCR = false;
+    // In a comment or CDATA section (TagName::Comment, TagName::CData), whose
+    // closing bytes count from this offset of the line on.
+    bool inSection = false;
+    TagName section = TagName::Comment;
+    int64_t sectionFrom = 0;
     // Empty elements are looked for, and the start tag of this one is open.
     const bool emptyElements;
     bool startOpen = false;

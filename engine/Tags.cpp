@@ -12,7 +12,8 @@ constexpr Known known[] = {
     {"<wpt", "</wpt>", TagName::Wpt},       {"<rte", "</rte>", TagName::Rte},
     {"<trk", "</trk>", TagName::Trk},       {"<trkseg", "</trkseg>", TagName::Trkseg},
     {"<trkpt", "</trkpt>", TagName::Trkpt}, {"<rtept", "</rtept>", TagName::Rtept},
-    {"<name", "</name>", TagName::Name},
+    {"<name", "</name>", TagName::Name},    {"<!--", "-->", TagName::Comment},
+    {"<![CDATA[", "]]>", TagName::CData},
 };
 
 bool startsWith(std::string_view text, std::string_view prefix) {
@@ -25,6 +26,17 @@ Tag tagAt(std::string_view bytes) {
     // Most bytes after a "<" begin no tag at all.
     if (bytes.size() > 1) {
         switch (bytes[1]) {
+        case '!':
+            for (const TagName name : {TagName::Comment, TagName::CData}) {
+                const std::string_view opens = startName(name);
+                if (startsWith(bytes, opens)) {
+                    return {TagKind::Opens, name, opens.size()};
+                }
+                if (startsWith(opens, bytes)) {
+                    return {TagKind::TooShort};
+                }
+            }
+            return {};
         case '/':
         case 'w':
         case 'r':
@@ -38,6 +50,9 @@ Tag tagAt(std::string_view bytes) {
     bool cutShort = false;
     Tag nameOnly;
     for (const Known& tag : known) {
+        if (tag.name == TagName::Comment || tag.name == TagName::CData) {
+            continue;
+        }
         if (bytes.size() >= tag.end.size()) {
             if (startsWith(bytes, tag.end)) {
                 return {TagKind::End, tag.name, tag.end.size()};

@@ -8,9 +8,9 @@
 // segments, track and route points and names, and the starts of all of these
 // ("<wpt", "<trkseg", ...) followed by a blank, a tab, ">" or the end of the
 // searched part of a line. The first start of a waypoint, route or track ends
-// the header.
+// the header. Inside comments and CDATA sections nothing is a tag.
 
-enum class TagName { Wpt, Rte, Trk, Trkseg, Trkpt, Rtept, Name };
+enum class TagName { Wpt, Rte, Trk, Trkseg, Trkpt, Rtept, Name, Comment, CData };
 
 // The longest end tag, "</trkseg>".
 inline constexpr size_t endTagLength = 9;
@@ -23,6 +23,7 @@ enum class TagKind {
     Start,     // a start name and the byte after it that makes it one
     StartName, // a start name and nothing after it: the next byte decides
     TooShort,  // the start of a tag's bytes, cut short
+    Opens,     // the start of a comment ("<!--") or CDATA section ("<![CDATA[")
 };
 
 struct Tag {
@@ -34,7 +35,8 @@ struct Tag {
 
 Tag tagAt(std::string_view bytes);
 
-// The tag's text: its start's name ("<trkpt") or its end tag ("</trkpt>").
+// The tag's text: its start's name ("<trkpt") or its end tag ("</trkpt>");
+// for a comment or CDATA section, what opens and what closes it.
 std::string_view startName(TagName name);
 std::string_view endTag(TagName name);
 

@@ -86,6 +86,8 @@ private:
             return "  ";
         case 1:
             return " <!-- " + text(below(10)) + " -->";
+        case 2: // tags in a comment are none
+            return "<!-- </wpt><wpt lat=\"1\"></trk> -->";
         default:
             return "";
         }
@@ -196,6 +198,21 @@ private:
         }
         if (!wellFormed_ && chance(0.05)) {
             line("<cmt>ab" + std::string(1, '\0') + "</wpt></cmt>"); // after a NUL: no end
+        }
+        switch (below(12)) {
+        case 0: // a comment over lines, with tags in it
+            line("<!-- " + text(below(20)) + " </wpt>");
+            line("<wpt lat=\"1\" lon=\"2\"> </trkpt><trkpt lat=\"1\"/> " + text(below(20)));
+            line("-->");
+            break;
+        case 1: // a CDATA section with tags in it
+            line("<desc><![CDATA[<b>" + text(below(30)) + "</wpt><rte> ]] ]]></desc>");
+            break;
+        case 2: // what closes a comment, right after what opens it
+            line("<cmt><!--></wpt>--></cmt>");
+            break;
+        default:
+            break;
         }
         if (chance(0.1)) {
             out_ += "</wpt>" + wptStart() + end(); // an end and a start on one line
@@ -324,10 +341,11 @@ private:
 
     // Pieces of tags, line ends and NUL bytes in any order.
     void noise() {
-        static const char* const bits[] = {"<wpt ",      "<wpt",  "</wpt>", "<time>",     "</time>",
-                                           "\r",         "\n",    "\r\n",   "\t",         "x",
-                                           "2024-03-07", "<gpx>", "</gpx>", "abcdefghij", "<trk>",
-                                           "</trk>",     "<rte ", "</rte>", " ",          "<trkpt"};
+        static const char* const bits[] = {
+            "<wpt ", "<wpt",      "</wpt>", "<time>",     "</time>", "\r",     "\n",
+            "\r\n",  "\t",        "x",      "2024-03-07", "<gpx>",   "</gpx>", "abcdefghij",
+            "<trk>", "</trk>",    "<rte ",  "</rte>",     " ",       "<trkpt", "<!--",
+            "-->",   "<![CDATA[", "]]>",    "<!"};
         const size_t n = 1000 + below(6000);
         while (out_.size() < n) {
             const size_t pick = below(std::size(bits) + 1);

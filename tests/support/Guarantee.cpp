@@ -10,12 +10,33 @@
 
 namespace {
 
+// Where `what` first stands in the bytes from `from` on, outside comments and
+// CDATA sections.
+size_t findOutside(const std::string& bytes, const std::string& what, size_t from) {
+    for (size_t at = from;;) {
+        const size_t found = bytes.find(what, at);
+        const size_t comment = bytes.find("<!--", at);
+        const size_t cdata = bytes.find("<![CDATA[", at);
+        const size_t opens = std::min(comment, cdata);
+        if (found == std::string::npos || found < opens) {
+            return found;
+        }
+        const size_t closes = opens == comment ? bytes.find("-->", opens + 4)
+                                               : bytes.find("]]>", opens + 9);
+        if (closes == std::string::npos) {
+            return std::string::npos;
+        }
+        at = closes + 3;
+    }
+}
+
 // The waypoints, routes and tracks in the bytes, each from its start tag to
 // its end tag (or its start tag alone, where it is empty), without line
 // ends.
 std::vector<std::string> elementsOf(const std::string& bytes) {
     std::vector<std::string> found;
-    for (size_t at = bytes.find('<'); at != std::string::npos; at = bytes.find('<', at + 1)) {
+    for (size_t at = findOutside(bytes, "<", 0); at != std::string::npos;
+         at = findOutside(bytes, "<", at + 1)) {
         const std::string name = bytes.substr(at + 1, 3);
         const char next = at + 4 < bytes.size() ? bytes[at + 4] : '\0';
         if ((name != "wpt" && name != "rte" && name != "trk") ||
@@ -25,7 +46,7 @@ std::vector<std::string> elementsOf(const std::string& bytes) {
         // An empty one ends with its start tag.
         const size_t close = bytes.find('>', at);
         const bool empty = close != std::string::npos && bytes[close - 1] == '/';
-        const size_t end = empty ? close + 1 - 6 : bytes.find("</" + name + ">", at);
+        const size_t end = empty ? close + 1 - 6 : findOutside(bytes, "</" + name + ">", at);
         if (end == std::string::npos) {
             return found;
         }

@@ -120,8 +120,16 @@ bool cutFollows(const std::string& input, size_t from, Wait wait, bool& lineEndF
         return i + 1 - from >= end.size() &&
                input.compare(i + 1 - end.size(), end.size(), end) == 0;
     };
+    const auto endsWith = [&](size_t i, const std::string& text) {
+        return i + 1 - from >= text.size() &&
+               input.compare(i + 1 - text.size(), text.size(), text) == 0;
+    };
     bool sawNonBlank = false;
     lineEndFirst = false;
+    // A comment or CDATA section among the bytes: what closes it, and from
+    // where.
+    std::string closes;
+    size_t closesFrom = 0;
     for (size_t i = from; i < input.size(); ++i) {
         if (i - from == maxHeldBack) {
             return true;
@@ -130,6 +138,17 @@ bool cutFollows(const std::string& input, size_t from, Wait wait, bool& lineEndF
         if (!sawNonBlank && !isBlank(c)) {
             sawNonBlank = true;
             lineEndFirst = c == '\r' || c == '\n';
+        }
+        if (!closes.empty()) {
+            if (endsWith(i, closes) && i + 1 - closes.size() >= closesFrom) {
+                closes.clear();
+            }
+            continue;
+        }
+        if (endsWith(i, "<!--") || endsWith(i, "<![CDATA[")) {
+            closes = endsWith(i, "<!--") ? "-->" : "]]>";
+            closesFrom = i + 1;
+            continue;
         }
         switch (wait) {
         case Wait::Piece:
@@ -261,7 +280,7 @@ private:
         const std::string rest = text.substr(from);
         if (atLineEnd != Cut::None) {
             make(atLineEnd);
-        } else if (endsWithElementEnd(rest) && line.ended && limits_.bytes > 0 &&
+        } else if (endsWithElementEnd(rest) && !section_ && line.ended && limits_.bytes > 0 &&
                    inPiece_ >= limits_.bytes) {
             bool lineEndFirst = false;
             if (follows(line.after, Wait::Piece, lineEndFirst)) {
@@ -271,18 +290,26 @@ private:
         header_.add(rest);
     }
 
-    // The tags of a line's searched part in order; with counts, also the
-    // ">" that ends the start tag of an empty waypoint, route, track or
-    // point, as its end tag, and nothing between a start and its ">".
+    // The tags of a line's searched part in order, none in a comment or
+    // CDATA section (which ends at the first "-->" or "]]>" after what opened
+    // it, on its line or a later one); with counts, also the ">" that ends
+    // the start tag of an empty waypoint, route, track or point, as its end
+    // tag, and nothing between a start and its ">".
     std::vector<Found> tagsOf(const std::string& searched, bool endsThere) {
         const std::vector<Found> all = tagsIn(searched, endsThere);
-        if (!counts()) {
-            return all;
-        }
         std::vector<Found> found;
         size_t pos = 0;
         auto next = all.begin();
         for (;;) {
+            if (section_) {
+                const size_t close = searched.find(*section_ == "<!--" ? "-->" : "]]>", pos);
+                if (close == std::string::npos) {
+                    return found;
+                }
+                section_.reset();
+                pos = close + 3;
+                continue;
+            }
             if (open_) {
                 const size_t close = searched.find('>', pos);
                 if (close == std::string::npos) {
@@ -297,6 +324,14 @@ private:
             while (next != all.end() && next->at < pos) {
                 ++next;
             }
+            const size_t comment = searched.find("<!--", pos);
+            const size_t cdata = searched.find("<![CDATA[", pos);
+            const size_t opens = std::min(comment, cdata);
+            if (opens != std::string::npos && (next == all.end() || opens < next->at)) {
+                section_ = opens == comment ? "<!--" : "<![CDATA[";
+                pos = opens + section_->size();
+                continue;
+            }
             if (next == all.end()) {
                 return found;
             }
@@ -305,7 +340,8 @@ private:
             pos = tag.end;
             const bool element =
                 isElement(tag.name) || tag.name == Name::Trkpt || tag.name == Name::Rtept;
-            if (tag.start && element && (tag.end == searched.size() || searched[tag.end] != '>')) {
+            if (counts() && tag.start && element &&
+                (tag.end == searched.size() || searched[tag.end] != '>')) {
                 open_ = tag.name;
             }
         }
@@ -484,6 +520,8 @@ private:
     bool ranOut_ = false;
     // The start tag of this waypoint, route, track or point is open.
     std::optional<Name> open_;
+    // A comment or CDATA section is open: what opened it.
+    std::optional<std::string> section_;
 };
 
 } // namespace

@@ -10,7 +10,11 @@
 // A line of the input ends at a CR, or at an LF that does not follow a CR; the
 // LF of a CR LF pair belongs to no line; bytes after the last line end form a
 // last line. Lines are written with CR LF and counted with their length + 2.
-// Only the part of a line before its first NUL is searched.
+// Only the part of a line before its first NUL is searched. Nothing in a
+// comment or CDATA section is a tag: one opens with "<!--" ("<![CDATA[") in
+// the searched part and ends at the first "-->" ("]]>") after that, in the
+// searched part of its line or a later one; in what is held back after an
+// end tag (below), at the first such bytes after it.
 //
 // Once a piece has reached its size, it ends right after the first end tag
 // ("</wpt>", "</rte>", "</trk>") that takes it there. Where only blanks follow
