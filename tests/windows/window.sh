@@ -109,7 +109,7 @@ done
 import -window "$id" "$work/window.png"
 set -- $(identify -format "%w %h" "$work/window.png")
 [ "$1 $2" = "692 227" ] || fail "screenshot of the window is $1 × $2"
-for point in "5 5" "100 20" "520 20" "5 169"; do
+for point in "5 5" "100 20" "170 20" "5 169"; do
     set -- $point
     colour=$(pixel "$work/window.png" "$1" "$2")
     green "$colour" || fail "pixel $1,$2 is $colour, not money green"
