@@ -9,14 +9,20 @@ add_library(dortelwin32 STATIC
   controls/win32/Button.cpp
   controls/win32/ChildControl.cpp controls/win32/ChildControl.h
   controls/win32/Edit.cpp
+  controls/win32/FolderChooser.cpp
   controls/win32/FormWindow.cpp controls/win32/FormWindow.h
   controls/win32/Label.cpp
   controls/win32/Memo.cpp
+  controls/win32/OptionsDialog.cpp controls/win32/OptionsDialog.h
+  controls/win32/StoredOptions.cpp controls/win32/StoredOptions.h
   controls/win32/UpDown.cpp
   controls/win32/Views.h
   controls/win32/Win32Toolkit.cpp controls/win32/Win32Toolkit.h
 )
-target_link_libraries(dortelwin32 PUBLIC dortelruntime comctl32 comdlg32 gdi32 user32)
+# The folder chooser is COM's and the shell's, the stored options the
+# registry's.
+target_link_libraries(dortelwin32 PUBLIC dortelruntime advapi32 comctl32 comdlg32 gdi32 ole32
+                                         shell32 user32 uuid)
 target_link_libraries(dortelcontrols PUBLIC dortelwin32)
 
 # The pictures as icons, drawn from the SVG files at build time.

@@ -2,7 +2,8 @@
 # The Windows programs' tests under Wine (scripts/test.sh runs this): the
 # split's and start-up's tests built for Windows, the console companion
 # against the Linux program on the real-world files and killed in the middle
-# of a split, the window end to end in Xvfb, the installer and the zip.
+# of a split, the window and its options dialog end to end in Xvfb, the
+# installer and the zip.
 # usage: test-windows.sh LINUX_PROGRAM
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,4 +22,5 @@ trap wine_session_end EXIT
 sh "$root/tests/windows/compare.sh" "$linux" "$build/dortelgpx-cli.exe" "$root/tests/data/realworld"
 bash "$root/tests/windows/killed.sh" "$linux" "$build/dortelgpx-cli.exe"
 sh "$root/tests/windows/window.sh" "$build/dortelgpx.exe"
+sh "$root/tests/windows/options.sh" "$build/dortelgpx.exe"
 sh "$root/tests/windows/installer.sh" "$build/dortelgpx-setup.exe" "$build/dortelgpx-win64.zip"

@@ -1,6 +1,8 @@
 #include "controls/win32/Win32Toolkit.h"
 
 #include "controls/win32/FormWindow.h"
+#include "controls/win32/OptionsDialog.h"
+#include "controls/win32/StoredOptions.h"
 #include "controls/win32/Views.h"
 #include "runtime/Text.h"
 
@@ -102,12 +104,20 @@ public:
     }
     std::optional<std::string> chooseFile(FormView* parent, const FileChoice& choice) override;
     std::optional<OptionTexts>
-    editOptions(FormView*, const OptionTexts&,
-                const std::function<std::string(const OptionTexts&)>&) override {
-        return std::nullopt;
+    editOptions(FormView* parent, const OptionTexts& values,
+                const std::function<std::string(const OptionTexts&)>& check) override {
+        // In the window's font, over it.
+        const auto* window = dynamic_cast<FormWindow*>(parent);
+        if (!window) {
+            window = form_;
+        }
+        HWND over = window && IsWindowVisible(window->handle()) ? window->handle() : nullptr;
+        return runOptionsDialog(over, window ? window->font() : nullptr, values, check);
     }
-    std::optional<OptionTexts> loadOptions() override { return std::nullopt; }
-    std::string saveOptions(const OptionTexts&) override { return ""; }
+    std::optional<OptionTexts> loadOptions() override { return loadStoredOptions(); }
+    std::string saveOptions(const OptionTexts& values) override {
+        return saveStoredOptions(values);
+    }
 
 private:
     // Sharp text at every density: the window scales itself by its font.

@@ -1,6 +1,7 @@
 # The tests of the Windows build: the split's and the start-up's tests that
 # need no window, built as a Windows program and run under Wine (or natively
-# on Windows), with the Windows-only ones (Unicode names, share modes).
+# on Windows), with the Windows-only ones (Unicode names, share modes, the
+# options stored in the registry).
 
 # GoogleTest from its source (Debian's libgtest-dev installs the source only):
 # a cross build compiles it with the cross compiler. No download.
@@ -41,6 +42,7 @@ add_executable(windows_tests
   window/StartActionTest.cpp
   window/WorkersTest.cpp
   windows/ReplaceTest.cpp
+  windows/StoredOptionsTest.cpp
   windows/UnicodeTest.cpp windows/WideFiles.h
 )
 target_link_libraries(windows_tests PRIVATE testsupport dortelcore GTest::gtest_main)

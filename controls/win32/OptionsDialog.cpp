@@ -1,0 +1,260 @@
+#include "controls/win32/OptionsDialog.h"
+
+#include "runtime/Text.h"
+
+#include <algorithm>
+#include <array>
+
+#include <commctrl.h>
+
+namespace {
+
+using Check = std::function<std::string(const OptionTexts&)>;
+
+// The controls' identifiers; OK and Storno are the dialog's IDOK and
+// IDCANCEL, which Enter and Esc press.
+enum : int { countField = 101, trackPointsField, routePointsField, outputField, browseButton };
+
+struct Field {
+    int id;
+    const wchar_t* label;
+    const wchar_t* cue;
+    std::string OptionTexts::*text;
+};
+// Top to bottom, the Tab key's order.
+const std::array<Field, 4> fields{{
+    {countField, L"Nejvýše &položek v souboru:", L"bez omezení", &OptionTexts::count},
+    {trackPointsField, L"Nejvýše bodů ve &stopě:", L"bez omezení", &OptionTexts::trackPoints},
+    {routePointsField, L"Nejvýše bodů v &trase:", L"bez omezení", &OptionTexts::routePoints},
+    {outputField, L"&Výstupní složka:", L"vedle vstupního souboru", &OptionTexts::output},
+}};
+
+// The system's dialog manager runs the dialog (its owner disabled, Tab, the
+// access keys, Enter and Esc); its controls are made as the form's are, in
+// the form's font and sized by its line height / 13.
+class OptionsDialog {
+public:
+    OptionsDialog(HFONT font, const OptionTexts& values, const Check& check)
+        : font_(font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))),
+          values_(values), check_(check) {}
+
+    std::optional<OptionTexts> run(HWND owner) {
+        // An empty template: the controls are made when the dialog starts.
+        struct EmptyTemplate {
+            DLGTEMPLATE dialog;
+            WORD menu;
+            WORD windowClass;
+            WORD title;
+        };
+        alignas(DWORD) EmptyTemplate empty{};
+        empty.dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+        const INT_PTR ended =
+            DialogBoxIndirectParamW(GetModuleHandleW(nullptr), &empty.dialog, owner, dialogProc,
+                                    reinterpret_cast<LPARAM>(this));
+        if (ended != IDOK) {
+            return std::nullopt;
+        }
+        return values_;
+    }
+
+private:
+    static INT_PTR CALLBACK dialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_INITDIALOG) {
+            SetWindowLongPtrW(hwnd, DWLP_USER, lParam);
+            auto* dialog = reinterpret_cast<OptionsDialog*>(lParam);
+            dialog->hwnd_ = hwnd;
+            dialog->start();
+            // The focus is set.
+            return FALSE;
+        }
+        auto* dialog = reinterpret_cast<OptionsDialog*>(GetWindowLongPtrW(hwnd, DWLP_USER));
+        return dialog ? dialog->handle(message, wParam) : FALSE;
+    }
+
+    INT_PTR handle(UINT message, WPARAM wParam) {
+        switch (message) {
+        case WM_COMMAND:
+            if (HIWORD(wParam) != BN_CLICKED) {
+                return FALSE;
+            }
+            switch (LOWORD(wParam)) {
+            case IDOK:
+                accept();
+                return TRUE;
+            case IDCANCEL:
+                EndDialog(hwnd_, IDCANCEL);
+                return TRUE;
+            case browseButton:
+                browse();
+                return TRUE;
+            default:
+                return FALSE;
+            }
+        case WM_CLOSE:
+            EndDialog(hwnd_, IDCANCEL);
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    }
+
+    HWND child(const wchar_t* className, int id, const wchar_t* text, DWORD style,
+               DWORD exStyle = 0) {
+        HWND made = CreateWindowExW(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0,
+                                    0, 0, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                    GetModuleHandleW(nullptr), nullptr);
+        SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        return made;
+    }
+
+    // The controls in the Tab key's order (each label before its field, for
+    // its access key), their places, the dialog's size and place.
+    void start() {
+        SetWindowTextW(hwnd_, L"Možnosti");
+        std::array<HWND, 4> labels{};
+        std::array<HWND, 4> edits{};
+        for (size_t k = 0; k < fields.size(); ++k) {
+            labels[k] = child(L"STATIC", -1, fields[k].label, SS_LEFT);
+            edits[k] = child(L"EDIT", fields[k].id, Utf8ToWide(values_.*fields[k].text).c_str(),
+                             WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
+            // Shown also while the empty field has the focus (where the
+            // system has cue banners).
+            SendMessageW(edits[k], EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(fields[k].cue));
+        }
+        const wchar_t* browseText = L"P&rocházet…";
+        HWND browse = child(L"BUTTON", browseButton, browseText, WS_TABSTOP | BS_PUSHBUTTON);
+        HWND ok = child(L"BUTTON", IDOK, L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON);
+        HWND cancel = child(L"BUTTON", IDCANCEL, L"Storno", WS_TABSTOP | BS_PUSHBUTTON);
+
+        // Design lengths at a line height of 13 pixels, as the form's.
+        int lineHeight = 13;
+        std::array<int, 4> labelWidths{};
+        int browseTextWidth = 0;
+        {
+            HDC dc = GetDC(hwnd_);
+            HGDIOBJ old = SelectObject(dc, font_);
+            TEXTMETRICW metrics{};
+            GetTextMetricsW(dc, &metrics);
+            lineHeight = std::max(1, static_cast<int>(metrics.tmHeight));
+            const auto width = [dc](const wchar_t* text) {
+                RECT room{0, 0, 0, 0};
+                DrawTextW(dc, text, -1, &room, DT_CALCRECT | DT_SINGLELINE);
+                return static_cast<int>(room.right);
+            };
+            for (size_t k = 0; k < fields.size(); ++k) {
+                labelWidths[k] = width(fields[k].label);
+            }
+            browseTextWidth = width(browseText);
+            SelectObject(dc, old);
+            ReleaseDC(hwnd_, dc);
+        }
+        const auto scaled = [lineHeight](int length) { return MulDiv(length, lineHeight, 13); };
+        const int margin = scaled(10);
+        const int gap = scaled(8);
+        const int fieldHeight = scaled(21);
+        const int buttonWidth = scaled(75);
+        const int buttonHeight = scaled(25);
+        const int rowStep = scaled(28);
+        const int widestLimitLabel =
+            *std::max_element(labelWidths.begin(), labelWidths.begin() + 3);
+        const int limitLeft = margin + std::max(widestLimitLabel + gap, scaled(170));
+        const int limitWidth = scaled(90);
+        const int browseWidth = std::max(buttonWidth, browseTextWidth + scaled(16));
+        const int clientWidth =
+            std::max({limitLeft + limitWidth + margin, scaled(360), 2 * margin + labelWidths[3]});
+
+        // The limits: a label left of each field.
+        for (size_t k = 0; k < 3; ++k) {
+            const int top = margin + static_cast<int>(k) * rowStep;
+            MoveWindow(labels[k], margin, top + (fieldHeight - lineHeight) / 2, labelWidths[k],
+                       lineHeight, FALSE);
+            MoveWindow(edits[k], limitLeft, top, limitWidth, fieldHeight, FALSE);
+        }
+        // The folder: its label above the field, the button right of it.
+        const int folderLabelTop = margin + 3 * rowStep + scaled(4);
+        const int folderTop = folderLabelTop + lineHeight + scaled(4);
+        MoveWindow(labels[3], margin, folderLabelTop, labelWidths[3], lineHeight, FALSE);
+        MoveWindow(edits[3], margin, folderTop, clientWidth - 2 * margin - gap - browseWidth,
+                   fieldHeight, FALSE);
+        MoveWindow(browse, clientWidth - margin - browseWidth,
+                   folderTop - (buttonHeight - fieldHeight) / 2, browseWidth, buttonHeight, FALSE);
+        // OK and Storno at the bottom right.
+        const int buttonsTop = folderTop + fieldHeight + scaled(16);
+        MoveWindow(cancel, clientWidth - margin - buttonWidth, buttonsTop, buttonWidth,
+                   buttonHeight, FALSE);
+        MoveWindow(ok, clientWidth - margin - gap - 2 * buttonWidth, buttonsTop, buttonWidth,
+                   buttonHeight, FALSE);
+        place(clientWidth, buttonsTop + buttonHeight + margin);
+
+        SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(edits[0]), TRUE);
+    }
+
+    // The client area's size, centred over the owner (the screen when there
+    // is none) and kept on its screen.
+    void place(int clientWidth, int clientHeight) {
+        RECT frame{0, 0, clientWidth, clientHeight};
+        AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE)), FALSE,
+                           static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)));
+        const int width = frame.right - frame.left;
+        const int height = frame.bottom - frame.top;
+        HWND owner = GetWindow(hwnd_, GW_OWNER);
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        GetMonitorInfoW(MonitorFromWindow(owner ? owner : hwnd_, MONITOR_DEFAULTTOPRIMARY),
+                        &monitor);
+        RECT over = monitor.rcWork;
+        if (owner) {
+            GetWindowRect(owner, &over);
+        }
+        const auto centred = [](LONG from, LONG to, int size, LONG workFrom, LONG workTo) {
+            const int least = static_cast<int>(workFrom);
+            const int most = std::max(least, static_cast<int>(workTo) - size);
+            return std::clamp(static_cast<int>((from + to - size) / 2), least, most);
+        };
+        const RECT& work = monitor.rcWork;
+        const int left = centred(over.left, over.right, width, work.left, work.right);
+        const int top = centred(over.top, over.bottom, height, work.top, work.bottom);
+        SetWindowPos(hwnd_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
+    std::wstring text(int id) const {
+        HWND control = GetDlgItem(hwnd_, id);
+        std::wstring text(static_cast<size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+        text.resize(static_cast<size_t>(
+            GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+        return text;
+    }
+
+    // OK: the values typed, if the check finds nothing wrong with them.
+    void accept() {
+        OptionTexts typed;
+        for (const Field& field : fields) {
+            typed.*field.text = WideToUtf8(text(field.id));
+        }
+        const std::string wrong = check_ ? check_(typed) : std::string();
+        if (!wrong.empty()) {
+            MessageBoxW(hwnd_, Utf8ToWide(wrong).c_str(), L"Možnosti", MB_OK | MB_ICONERROR);
+            return;
+        }
+        values_ = typed;
+        EndDialog(hwnd_, IDOK);
+    }
+
+    void browse() {
+        if (const auto folder = chooseFolder(hwnd_, text(outputField))) {
+            SetDlgItemTextW(hwnd_, outputField, folder->c_str());
+        }
+    }
+
+    HFONT font_;
+    OptionTexts values_;
+    const Check& check_;
+    HWND hwnd_ = nullptr;
+};
+
+} // namespace
+
+std::optional<OptionTexts> runOptionsDialog(HWND owner, HFONT font, const OptionTexts& values,
+                                            const Check& check) {
+    return OptionsDialog(font, values, check).run(owner);
+}

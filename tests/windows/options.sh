@@ -1,0 +1,173 @@
+#!/bin/sh
+# The options dialog end to end under Wine in a real X server (Xvfb, no
+# window manager; Wine's desktop process started on the same display), on the
+# registry of the test prefix:
+#  1. started without arguments, Alt+M opens the dialog "Možnosti" over the
+#     window; a count that makes no sense shows the error box and the dialog
+#     stays open; Esc leaves the stored options as they were (none);
+#  2. 2 typed into the first field and Enter store count "2" (REG_SZ) under
+#     HKCU\Software\Dortel GPX, the other values empty;
+#  3. the next run of a file of 7 waypoints at 5000 KiB makes pieces of at
+#     most 2 waypoints, 4 of them, every waypoint once;
+#  4. a stored count that makes no sense (abc) is not used: the same run
+#     splits by size alone, so the file stays whole (no piece, or one with
+#     every waypoint).
+# usage: options.sh DORTELGPX_EXE   (in Xvfb, Wine set up: see wine-session.sh)
+set -eu
+. "$(dirname "$0")/../shell-support.sh"
+
+program=$1
+[ -n "${DISPLAY:-}" ] || fail "no X display: run it in Xvfb with the Wine session started there"
+make_work
+key='HKCU\Software\Dortel GPX'
+forget_options() {
+    wine reg delete "$key" /f >/dev/null 2>&1 || true
+}
+forget_options
+trap 'forget_options; rm -rf "$work"' EXIT
+
+gpx_file "$work/a.gpx" 7 '  <name>WPT%d</name>\r\n'
+
+# The first X window whose name is exactly $1, as xdotool finds Wine's
+# windows; the same, waiting up to $2 tenths of a second while the process $3
+# runs.
+xdotool_window() {
+    xdotool search --name "^$1\$" 2>/dev/null | head -1 || true
+}
+window() {
+    x_window "$1" "$2" "$3" xdotool_window
+}
+# The shown X windows named "Možnosti", the dialog and its error box: one a
+# line. A closed dialog's window may be found for a while after it is gone
+# from the screen.
+shown_options() {
+    xdotool search --onlyvisible --name "^Možnosti\$" 2>/dev/null || true
+}
+# Waits up to $1 tenths of a second until $2 windows named "Možnosti" are
+# shown; fails saying $3 when they are not.
+wait_shown_options() {
+    tries=0
+    until [ "$(shown_options | wc -l)" -eq "$2" ]; do
+        tries=$((tries + 1))
+        [ "$tries" -le "$1" ] || fail "$3"
+        sleep 0.1
+    done
+}
+# Starts the program in the work folder with the arguments after $1, its
+# output in out$1.txt; its process id in $pid.
+start() {
+    run=$1
+    shift
+    (cd "$work" && exec wine "$program" "$@" >"$work/out$run.txt" 2>&1) &
+    pid=$!
+}
+# Keys go to the focused window through XTEST: Wine ignores keys sent to a
+# window as X events.
+keys() {
+    xdotool windowfocus "$1" 2>/dev/null || true
+    shift
+    xdotool "$@" 2>/dev/null
+}
+# Closes the program's window $1 as Alt+F4 does and waits up to 30 s for the
+# program to end; its exit status in $status.
+close_and_wait() {
+    keys "$1" key alt+F4
+    status=0
+    finish "$pid" 300 || status=$?
+}
+# Opens the options dialog over the window $1 with Alt+M; its id in $dialog.
+open_options() {
+    dialog=
+    for attempt in 1 2 3 4 5 6 7 8 9 10; do
+        keys "$1" key alt+m || true
+        tries=0
+        while [ -z "$dialog" ] && [ "$tries" -le 20 ]; do
+            dialog=$(shown_options | head -1)
+            tries=$((tries + 1))
+            sleep 0.1
+        done
+        [ -z "$dialog" ] || break
+    done
+    [ -n "$dialog" ] || fail "Alt+M opened no dialog \"Možnosti\""
+    # It takes keys once it has drawn its controls.
+    sleep 1
+}
+# The stored value named $1 as reg shows it, or "(none)".
+stored() {
+    wine reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' |
+        awk -v name="$1" '$1 == name { print $2 " " $3; found = 1 } END { if (!found) print "(none)" }'
+}
+# The number of waypoints in the file $1.
+waypoints() {
+    grep -c '<wpt ' "$1" || true
+}
+
+# 1. The dialog, its check and Storno.
+start 1
+id=$(window "Dortel GPX souborů" 1200 "$pid") || fail "no window without arguments"
+open_options "$id"
+# Over the window: its middle within a few pixels of the window's.
+middle() {
+    xdotool getwindowgeometry "$1" |
+        awk '/Position/ { split($2, p, ",") } /Geometry/ { split($2, s, "x") }
+             END { print p[1] + int(s[1] / 2), p[2] + int(s[2] / 2) }'
+}
+set -- $(middle "$id") $(middle "$dialog")
+[ $(($1 - $3)) -le 3 ] && [ $(($3 - $1)) -le 3 ] && [ $(($2 - $4)) -le 3 ] &&
+    [ $(($4 - $2)) -le 3 ] || fail "the dialog's middle $3,$4 is not over the window's $1,$2"
+keys "$dialog" type x
+keys "$dialog" key Return
+wait_shown_options 100 2 "a count of x showed no error box over the dialog"
+box=$(shown_options | grep -vx "$dialog" | head -1)
+keys "$box" key Return
+wait_shown_options 100 1 "the dialog closed with the error box for x"
+[ "$(stored count)" = "(none)" ] || fail "a count of x was stored: $(stored count)"
+# Still open: Esc cancels what was typed.
+sleep 1
+keys "$dialog" key ctrl+a
+keys "$dialog" type 9
+keys "$dialog" key Escape
+wait_shown_options 100 0 "Esc left the dialog open"
+[ "$(stored count)" = "(none)" ] || fail "Esc stored the count: $(stored count)"
+echo "options dialog over the window, error box for x, Esc stored nothing"
+
+# 2. OK stores what was typed.
+open_options "$id"
+keys "$dialog" key ctrl+a
+keys "$dialog" type 2
+keys "$dialog" key Return
+wait_shown_options 100 0 "Enter left the dialog open"
+[ "$(stored count)" = "REG_SZ 2" ] || fail "Enter stored count $(stored count), not REG_SZ 2"
+for name in trackPoints routePoints output; do
+    value=$(stored "$name")
+    [ "$value" = "REG_SZ " ] || fail "$name stored as \"$value\", not an empty REG_SZ"
+done
+close_and_wait "$id"
+[ "$status" -eq 0 ] || fail "closed after the options: exit status $status"
+echo "Enter stored count 2, status 0"
+
+# 3. The next run uses the stored count.
+start 3 a.gpx 5000
+finish "$pid" 1200 || fail "a.gpx 5000 with count 2: exit status $?: $(cat "$work/out3.txt")"
+pieces=$(ls "$work" | grep -c '^a[0-9][0-9][0-9]\.gpx$' || true)
+[ "$pieces" -eq 4 ] || fail "count 2 made $pieces pieces of 7 waypoints, not 4: $(ls "$work")"
+total=0
+for piece in "$work"/a[0-9][0-9][0-9].gpx; do
+    in_piece=$(waypoints "$piece")
+    [ "$in_piece" -ge 1 ] && [ "$in_piece" -le 2 ] ||
+        fail "$(basename "$piece") holds $in_piece waypoints with count 2"
+    total=$((total + in_piece))
+done
+[ "$total" -eq 7 ] || fail "the pieces hold $total waypoints, not 7"
+rm -f "$work"/a[0-9][0-9][0-9].gpx
+echo "stored count 2: 4 pieces of at most 2 waypoints"
+
+# 4. A stored count that makes no sense is not used.
+wine reg add "$key" /v count /d abc /f >/dev/null 2>&1 || fail "could not store count abc"
+start 4 a.gpx 5000
+finish "$pid" 1200 || fail "a.gpx 5000 with count abc: exit status $?: $(cat "$work/out4.txt")"
+pieces=$(ls "$work" | grep -c '^a[0-9][0-9][0-9]\.gpx$' || true)
+[ "$pieces" -le 1 ] || fail "count abc made $pieces pieces of a small file: $(ls "$work")"
+[ "$pieces" -eq 0 ] || [ "$(waypoints "$work/a000.gpx")" -eq 7 ] ||
+    fail "count abc: the one piece holds $(waypoints "$work/a000.gpx") waypoints, not 7"
+echo "stored count abc: split by size alone, $pieces pieces"
