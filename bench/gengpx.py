@@ -10,7 +10,17 @@ Czech text in the descriptions and several logs, and the closing </gpx>.
 With --one-line the whole file is one line, without indentation or line
 ends, as Garmin MapSource writes GPX.
 
-usage: gengpx.py OUTPUT SIZE [--crlf | --lf | --one-line] [--seed N]
+With --waypoints N the file holds exactly N waypoints instead (SIZE is then
+left out).
+
+With --track the file is a recorded trip instead: a GPX 1.1 header with
+metadata, then one track with a name and a single segment of as many points
+as fill SIZE, one point a line with its elevation and time
+(<trkpt lat=".." lon=".."><ele>..</ele><time>..</time></trkpt>, 104 bytes
+with CR LF, so 200 MiB hold about 2 million points), and the closing tags.
+
+usage: gengpx.py OUTPUT SIZE [--crlf | --lf | --one-line] [--seed N] [--track]
+       gengpx.py OUTPUT --waypoints N [--crlf | --lf | --one-line] [--seed N]
 SIZE is in bytes; a K, M or G suffix multiplies by 1024, 1024², 1024³.
 """
 
@@ -145,24 +155,95 @@ def waypoint(rng, number):
     return lines
 
 
+def track(rng, out, eol, target):
+    """Writes a one-track file of about target bytes; returns the number of points."""
+    head = [
+        '<?xml version="1.0" encoding="UTF-8"?>',
+        '<gpx version="1.1" creator="Dortel GPX bench" xmlns="http://www.topografix.com/GPX/1/1" '
+        'xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" '
+        'xsi:schemaLocation="http://www.topografix.com/GPX/1/1 '
+        'http://www.topografix.com/GPX/1/1/gpx.xsd">',
+        "  <metadata>",
+        "    <name>Cesta kolem republiky</name>",
+        "    <time>%sZ</time>" % stamp(rng, 2024, 2024),
+        "  </metadata>",
+        "  <trk>",
+        "    <name>Cesta kolem republiky, den %d</name>" % rng.randint(1, 30),
+        "    <type>cycling</type>",
+        "    <trkseg>",
+    ]
+    tail = ["    </trkseg>", "  </trk>", "</gpx>"]
+    indent = "" if not eol else "      "
+
+    def encode(lines):
+        if not eol:
+            lines = [line.lstrip() for line in lines]
+        return eol.join(line.encode("utf-8") for line in lines) + eol
+
+    data = encode(head)
+    out.write(data)
+    written = len(data)
+    closing = len(encode(tail))
+    # A walk across the country, one point a second, each line the same length
+    # (six decimals, elevation 100.0 to 999.9 m).
+    lat, lon, ele = 49.5 + rng.random(), 13.5 + rng.random() * 2, 400.0
+    seconds = 8 * 3600
+    day = rng.randint(1, 28)
+    points = 0
+    point_size = len(encode(['%s<trkpt lat="49.000000" lon="14.000000"><ele>400.0</ele>'
+                             '<time>2024-06-01T08:00:00Z</time></trkpt>' % indent]))
+    while written + closing + point_size <= target:
+        batch = []
+        for _ in range(min(4096, (target - written - closing) // point_size)):
+            lat = min(50.999999, max(49.0, lat + rng.uniform(-0.0001, 0.0001)))
+            lon = min(15.999999, max(13.0, lon + rng.uniform(-0.00015, 0.00015)))
+            ele = min(999.9, max(100.0, ele + rng.uniform(-0.5, 0.5)))
+            hour, rest = divmod(seconds % 86400, 3600)
+            batch.append('%s<trkpt lat="%.6f" lon="%.6f"><ele>%.1f</ele>'
+                         '<time>2024-06-%02dT%02d:%02d:%02dZ</time></trkpt>' % (
+                             indent, lat, lon, ele, day, hour, rest // 60, rest % 60))
+            seconds += 1
+            if seconds % 86400 == 0:
+                day = day % 28 + 1
+        data = encode(batch)
+        out.write(data)
+        written += len(data)
+        points += len(batch)
+    out.write(encode(tail))
+    return points
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("output")
-    parser.add_argument("size")
+    parser.add_argument("size", nargs="?")
     ends = parser.add_mutually_exclusive_group()
     ends.add_argument("--crlf", dest="eol", action="store_const", const="\r\n", default="\r\n")
     ends.add_argument("--lf", dest="eol", action="store_const", const="\n")
     ends.add_argument("--one-line", dest="eol", action="store_const", const="")
     parser.add_argument("--seed", type=int, default=1)
+    content = parser.add_mutually_exclusive_group()
+    content.add_argument("--waypoints", type=int, metavar="N",
+                         help="exactly N waypoints, in place of SIZE")
+    content.add_argument("--track", action="store_true",
+                         help="one track of as many points as fill the size")
     args = parser.parse_args()
+    if (args.size is None) == (args.waypoints is None):
+        parser.error("give either SIZE or --waypoints N")
+    if args.waypoints is not None and args.waypoints < 0:
+        parser.error("--waypoints takes a number of at least 0")
     units = {"K": 1 << 10, "M": 1 << 20, "G": 1 << 30}
-    size = args.size.upper()
+    size = (args.size or "0").upper()
     target = int(size[:-1]) * units[size[-1]] if size[-1] in units else int(size)
 
     rng = random.Random(args.seed)
     eol = args.eol.encode()
     written = 0
     with open(args.output, "wb") as out:
+        if args.track:
+            track(rng, out, eol, target)
+            return 0
+
         def put(lines):
             nonlocal written
             if not eol:
@@ -171,12 +252,13 @@ def main():
             out.write(data)
             written += len(data)
 
-        put(header(rng, target // 1500))
+        put(header(rng, args.waypoints if args.waypoints is not None else target // 1500))
         number = 0
         closing = len("</gpx>") + len(eol)
-        while written + closing < target:
+        wanted = args.waypoints
+        while number < wanted if wanted is not None else written + closing < target:
             batch = []
-            for _ in range(64):
+            for _ in range(64 if wanted is None else min(64, wanted - number)):
                 batch += waypoint(rng, number)
                 number += 1
             put(batch)
