@@ -159,23 +159,39 @@ public:
         memo_->setTabChangesFocus(true);
         // A file dropped here goes to the window, as on the rest of it.
         memo_->setAcceptDrops(false);
+        flush_.setSingleShot(true);
+        flush_.setInterval(0);
+        QObject::connect(&flush_, &QTimer::timeout, [this] { show(); });
     }
+    // Lines are shown when the window next handles its events (a run pumps
+    // them every 25 ms), all at once: laying out and scrolling once a line
+    // would cost a run of ten thousand pieces more than the split itself.
     void addLine(const std::string& line) override {
-        // After the last line, whatever the user has typed; the caret follows.
-        // Only the very first line goes into the empty document's own line.
+        pending_.append(fromUtf8(line));
+        if (!flush_.isActive()) {
+            flush_.start();
+        }
+    }
+
+private:
+    // After the last line, whatever the user has typed; the caret follows.
+    // Only the very first line goes into the empty document's own line.
+    void show() {
         QTextCursor cursor(memo_->document());
         cursor.movePosition(QTextCursor::End);
         if (!first_ || !memo_->document()->isEmpty()) {
             cursor.insertBlock();
         }
         first_ = false;
-        cursor.insertText(fromUtf8(line));
+        cursor.insertText(pending_.join('\n'));
+        pending_.clear();
         memo_->setTextCursor(cursor);
         memo_->ensureCursorVisible();
     }
 
-private:
     QPlainTextEdit* memo_;
+    QStringList pending_;
+    QTimer flush_;
     bool first_ = true;
 };
 

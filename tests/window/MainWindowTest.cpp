@@ -282,6 +282,8 @@ TEST_F(WindowTest, FirstShownCentredOnThePrimaryScreen) {
 TEST_F(WindowTest, LogLinesGoAfterTheLastLineWhateverTheUserTyped) {
     showAndActivate();
     auto* memo = widget<QPlainTextEdit>(form->Memo1);
+    // Lines show when the window next handles its events.
+    QCoreApplication::processEvents();
     // The greeting as logged, its leading empty line included.
     EXPECT_EQ(memo->toPlainText().split('\n').size(), int(form->Memo1.Lines().size()));
     QTextCursor cursor(memo->document());
@@ -289,9 +291,11 @@ TEST_F(WindowTest, LogLinesGoAfterTheLastLineWhateverTheUserTyped) {
     memo->setTextCursor(cursor);
     QTest::keyClicks(memo, "typed");
     form->Memo1.Add("next line");
+    form->Memo1.Add("and the one after");
+    QCoreApplication::processEvents();
     const QStringList lines = memo->toPlainText().split('\n');
     EXPECT_EQ(lines.first(), "typed");
-    EXPECT_EQ(lines.last(), "next line");
+    EXPECT_EQ(lines.mid(lines.size() - 2), (QStringList{"next line", "and the one after"}));
     EXPECT_EQ(memo->textCursor().position(), memo->document()->characterCount() - 1);
 }
 

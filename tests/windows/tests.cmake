@@ -39,6 +39,7 @@ add_executable(windows_tests
   runtime/JoinPathTest.cpp
   window/CommandOptionsTest.cpp
   window/FormFixture.cpp window/FormFixture.h
+  window/OptionsTest.cpp
   window/StartActionTest.cpp
   window/WorkersTest.cpp
   windows/ReplaceTest.cpp
