@@ -39,13 +39,17 @@ gpx_file "$work/a.gpx" 100
 echo "the installed program split a file"
 
 wine "$folder/uninstall.exe" /S || fail "the silent uninstall ended with status $?"
-# The uninstaller goes on from a copy of itself in the temporary folder.
+# The uninstaller goes on from a copy of itself in the temporary folder: it
+# is done once the folder, the Start-menu entry and its own entry are gone (in
+# whatever order it removes them), or after a minute.
 tries=0
-while [ -e "$folder" ]; do
+while [ -e "$folder" ] || [ -e "$shortcut" ] ||
+    wine reg query "$uninstall_key" >/dev/null 2>&1; do
     tries=$((tries + 1))
-    [ "$tries" -le 600 ] || fail "still there after the uninstall: $(ls "$folder")"
-    sleep 0.1
+    [ "$tries" -le 200 ] || break
+    sleep 0.3
 done
+[ ! -e "$folder" ] || fail "still there after the uninstall: $(ls "$folder")"
 [ ! -e "$shortcut" ] || fail "the Start-menu entry is left"
 wine reg query "$open_with" >/dev/null 2>&1 && fail "the Open with entry is left"
 wine reg query "$command_key" >/dev/null 2>&1 && fail "the application's key is left"
