@@ -21,8 +21,8 @@ size_t findOutside(const std::string& bytes, const std::string& what, size_t fro
         if (found == std::string::npos || found < opens) {
             return found;
         }
-        const size_t closes = opens == comment ? bytes.find("-->", opens + 4)
-                                               : bytes.find("]]>", opens + 9);
+        const size_t closes =
+            opens == comment ? bytes.find("-->", opens + 4) : bytes.find("]]>", opens + 9);
         if (closes == std::string::npos) {
             return std::string::npos;
         }

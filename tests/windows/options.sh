@@ -15,6 +15,7 @@
 # usage: options.sh DORTELGPX_EXE   (in Xvfb, Wine set up: see wine-session.sh)
 set -eu
 . "$(dirname "$0")/../shell-support.sh"
+. "$(dirname "$0")/wine-windows.sh"
 
 program=$1
 [ -n "${DISPLAY:-}" ] || fail "no X display: run it in Xvfb with the Wine session started there"
@@ -28,15 +29,6 @@ trap 'forget_options; rm -rf "$work"' EXIT
 
 gpx_file "$work/a.gpx" 7 '  <name>WPT%d</name>\r\n'
 
-# The first X window whose name is exactly $1, as xdotool finds Wine's
-# windows; the same, waiting up to $2 tenths of a second while the process $3
-# runs.
-xdotool_window() {
-    xdotool search --name "^$1\$" 2>/dev/null | head -1 || true
-}
-window() {
-    x_window "$1" "$2" "$3" xdotool_window
-}
 # The shown X windows named "Možnosti", the dialog and its error box: one a
 # line. A closed dialog's window may be found for a while after it is gone
 # from the screen.
@@ -52,28 +44,6 @@ wait_shown_options() {
         [ "$tries" -le "$1" ] || fail "$3"
         sleep 0.1
     done
-}
-# Starts the program in the work folder with the arguments after $1, its
-# output in out$1.txt; its process id in $pid.
-start() {
-    run=$1
-    shift
-    (cd "$work" && exec wine "$program" "$@" >"$work/out$run.txt" 2>&1) &
-    pid=$!
-}
-# Keys go to the focused window through XTEST: Wine ignores keys sent to a
-# window as X events.
-keys() {
-    xdotool windowfocus "$1" 2>/dev/null || true
-    shift
-    xdotool "$@" 2>/dev/null
-}
-# Closes the program's window $1 as Alt+F4 does and waits up to 30 s for the
-# program to end; its exit status in $status.
-close_and_wait() {
-    keys "$1" key alt+F4
-    status=0
-    finish "$pid" 300 || status=$?
 }
 # Opens the options dialog over the window $1 with Alt+M; its id in $dialog.
 open_options() {

@@ -14,6 +14,7 @@
 # usage: window.sh DORTELGPX_EXE   (in Xvfb, Wine set up: see wine-session.sh)
 set -eu
 . "$(dirname "$0")/../shell-support.sh"
+. "$(dirname "$0")/wine-windows.sh"
 
 program=$1
 [ -n "${DISPLAY:-}" ] || fail "no X display: run it in Xvfb with the Wine session started there"
@@ -25,41 +26,6 @@ gpx_file "$work/a.gpx" 500 '  <name>WPT%d</name>\r\n' \
 cp "$work/a.gpx" "$work/b.gpx"
 cp "$work/a.gpx" "$work/c.gpx"
 
-# The first X window whose name is exactly $1, as xdotool finds Wine's
-# windows.
-xdotool_window() {
-    xdotool search --name "^$1\$" 2>/dev/null | head -1 || true
-}
-# The same, waiting up to $2 tenths of a second while the process $3 runs.
-window() {
-    x_window "$1" "$2" "$3" xdotool_window
-}
-# Starts the program in the work folder with the arguments after $1, its
-# output in out$1.txt; its process id in $pid.
-start() {
-    run=$1
-    shift
-    (cd "$work" && exec wine "$program" "$@" >"$work/out$run.txt" 2>&1) &
-    pid=$!
-}
-# Keys go to the focused window through XTEST: Wine ignores keys sent to a
-# window as X events.
-keys() {
-    xdotool windowfocus "$1" 2>/dev/null || true
-    shift
-    xdotool "$@" 2>/dev/null
-}
-# Closes the window as Alt+F4 does.
-close() {
-    keys "$1" key alt+F4
-}
-# Closes the program's window $1 and waits up to 30 s for the program to
-# end; its exit status in $status.
-close_and_wait() {
-    close "$1"
-    status=0
-    finish "$pid" 300 || status=$?
-}
 # Enter closes the message box $2 over the window $1; the program must go on
 # (else it fails naming the box as $3) until the window is closed. The window
 # takes no input while the box is open: closing it ends the program only
