@@ -27,9 +27,13 @@ public:
 class Memo : public Silent<MemoView> {
 public:
     explicit Memo(std::FILE* out) : out_(out) {}
+    // Each line is out when it is made, also into a file or a pipe, which
+    // the C library buffers whole (line buffering is full buffering to the
+    // Windows run time): a script or `tail -f` follows a long split.
     void addLine(const std::string& line) override {
         if (out_) {
             WriteText(out_, line + "\n");
+            std::fflush(out_);
         }
     }
 
