@@ -38,6 +38,7 @@ add_executable(windows_tests
   runtime/CommandLineTest.cpp
   runtime/JoinPathTest.cpp
   window/CommandOptionsTest.cpp
+  window/ConsoleLogTest.cpp
   window/FormFixture.cpp window/FormFixture.h
   window/OptionsTest.cpp
   window/StartActionTest.cpp
