@@ -179,11 +179,9 @@ public:
     virtual std::optional<OptionTexts>
     editOptions(FormView* parent, const OptionTexts& values,
                 const std::function<std::string(const OptionTexts&)>& check) = 0;
-    // The options stored for the user with the platform's own facility (Qt:
-    // QSettings under "Dortel GPX"; Windows: the registry key
-    // HKEY_CURRENT_USER\Software\Dortel GPX, string values "count",
-    // "trackPoints", "routePoints", "output"), a value missing read as
-    // empty; nothing where none were ever stored, or for the console toolkit.
+    // The options stored for the user with the platform's own facility (see
+    // each toolkit module), a value missing read as empty; nothing where none
+    // were ever stored, or for the console toolkit.
     virtual std::optional<OptionTexts> loadOptions() = 0;
     // Stores them; returns "" or, when that failed, the system's reason.
     virtual std::string saveOptions(const OptionTexts& values) = 0;

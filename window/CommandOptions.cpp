@@ -149,9 +149,7 @@ private:
             result_.size.emplace(1, '0');
             return;
         }
-        const bool digits =
-            !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
-        if (!digits || !TryStrToInt(value)) {
+        if (!CountValue(value, 0)) {
             result_.error =
                 "Chybná hodnota přepínače --size : „" + value + "“ (velikost v kB, 0 nebo none)";
             return;
