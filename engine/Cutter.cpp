@@ -143,6 +143,7 @@ void Cutter::endOf(TagName name) {
         writer.elementEnded();
         if (part.open && (name == TagName::Trk || name == TagName::Rte)) {
             part.open = false;
+            partEnded();
         }
         // Once it brings the piece to its size or count, what follows is
         // held back until it tells whether the piece ends here.
@@ -173,6 +174,21 @@ void Cutter::endOf(TagName name) {
     }
 }
 
+// A track or route whose points are limited ended: where it was cut, its
+// parts are counted.
+void Cutter::partEnded() {
+    if (part.number == 1) {
+        return;
+    }
+    if (part.route) {
+        ++cutCounts.routes;
+        cutCounts.routeParts += part.number;
+    } else {
+        ++cutCounts.tracks;
+        cutCounts.trackParts += part.number;
+    }
+}
+
 // A point or segment ended: at the limit, what follows is held back until
 // it tells whether the track or route is cut here.
 void Cutter::pointEnded(int64_t limit, Hold hold) {
@@ -182,8 +198,8 @@ void Cutter::pointEnded(int64_t limit, Hold hold) {
     if (part.beforeTooLong) {
         if (!part.warned) {
             part.warned = true;
-            writer.log(std::string("VAROVÁNÍ: ") + (part.route ? "trasa" : "stopa") +
-                       " má před prvním bodem víc než 64 KiB, nebude rozdělena");
+            writer.warn(std::string(part.route ? "trasa" : "stopa") +
+                        " má před prvním bodem víc než 64 KiB, nebude rozdělena");
         }
         return;
     }
@@ -270,8 +286,7 @@ void Cutter::cut(Cut what) {
 }
 
 void Cutter::insertLine(std::string_view line) {
-    writer.write(line.data(), line.size());
-    writer.endLine();
+    writer.repeatLine(line);
 }
 
 // The next part repeats what stands before the first segment or point, its
@@ -282,7 +297,7 @@ void Cutter::openPart(Cut what) {
     if (part.nameEnd != std::string::npos) {
         before.insert(part.nameEnd, " (" + std::to_string(part.number) + ")");
     }
-    writer.write(before.data(), before.size());
+    writer.repeat(before);
     part.points = 0;
     if (what == Cut::TrackPart) {
         insertLine(std::string(startName(TagName::Trkseg)) + ">");

@@ -7,6 +7,14 @@
 #include <string>
 #include <string_view>
 
+// The tracks and routes cut into parts, and into how many.
+struct PartCuts {
+    int64_t tracks = 0;
+    int64_t trackParts = 0;
+    int64_t routes = 0;
+    int64_t routeParts = 0;
+};
+
 // The limits a run cuts by; 0: no such limit.
 struct CutLimits {
     int64_t bytes = 0;
@@ -53,6 +61,7 @@ public:
     void endOfInput();
     // Whether a piece ended or a track or route was cut.
     bool cutAny() const { return cuts > 0; }
+    const PartCuts& partCuts() const { return cutCounts; }
 
 private:
     // What is held back after an end tag until the bytes after it decide.
@@ -83,6 +92,7 @@ private:
     void write(const char* bytes, size_t n);
     void startOf(TagName name, size_t carried, int64_t startInLine);
     void endOf(TagName name);
+    void partEnded();
     void pointEnded(int64_t limit, Hold hold);
     void endLine(const Lexer::Token& lineEnd);
     void completeHeader(int64_t startInLine);
@@ -103,6 +113,7 @@ private:
     const CutLimits limits;
     Lexer lexer;
     int cuts = 0;
+    PartCuts cutCounts;
 
     // The input's lines before its first start of a waypoint, route or
     // track, joined with CR LF, and while it is not complete, the bytes of

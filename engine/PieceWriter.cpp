@@ -7,11 +7,39 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+// "\r\n" and "</gpx>\r\n", which close a piece that is not the last.
+constexpr int64_t closingBytes = 10;
+} // namespace
+
+void PieceWriter::setUtf8(bool utf8) {
+    inspector.setUtf8(utf8);
+    copies.setUtf8(utf8);
+}
+
 void PieceWriter::start() {
     piece.create(namePiece(report, base, 0));
 }
 
+void PieceWriter::write(const char* bytes, size_t n) {
+    if (mend) {
+        inspector.take(bytes, n, &sink);
+        counted(sink.taken());
+        return;
+    }
+    inspector.take(bytes, n, nullptr);
+    piece.write(bytes, n);
+    counted(static_cast<int64_t>(n));
+}
+
 void PieceWriter::writeLfLines(const char* bytes, size_t n) {
+    if (mend) {
+        sink.lfLines = true;
+        write(bytes, n);
+        sink.lfLines = false;
+        return;
+    }
+    inspector.take(bytes, n, nullptr);
     int64_t written = 0;
     for (size_t at = 0; at < n;) {
         const auto* lf = static_cast<const char*>(std::memchr(bytes + at, '\n', n - at));
@@ -21,6 +49,47 @@ void PieceWriter::writeLfLines(const char* bytes, size_t n) {
         at += length + 1;
     }
     counted(written);
+}
+
+void PieceWriter::endLine() {
+    inspector.lineEnd(mend ? &sink : nullptr);
+    piece.write("\r\n", 2);
+    counted(2 + sink.taken());
+}
+
+void PieceWriter::repeat(std::string_view bytes) {
+    copies.take(bytes.data(), bytes.size(), mend ? &sink : nullptr);
+    copies.finish(mend ? &sink : nullptr);
+    if (!mend) {
+        piece.write(bytes.data(), bytes.size());
+    }
+    copied += copies.takeCounts();
+    counted(mend ? sink.taken() : static_cast<int64_t>(bytes.size()));
+}
+
+void PieceWriter::repeatLine(std::string_view line) {
+    repeat(line);
+    piece.write("\r\n", 2);
+    counted(2);
+}
+
+void PieceWriter::PieceSink::put(const char* bytes, size_t n) {
+    if (!lfLines) {
+        piece.write(bytes, n);
+        written += static_cast<int64_t>(n);
+        return;
+    }
+    for (size_t at = 0; at < n;) {
+        const auto* lf = static_cast<const char*>(std::memchr(bytes + at, '\n', n - at));
+        const size_t length = lf ? static_cast<size_t>(lf - bytes) - at : n - at;
+        piece.write(bytes + at, length);
+        written += static_cast<int64_t>(length);
+        if (lf) {
+            piece.write("\r\n", 2);
+            written += 2;
+        }
+        at += length + (lf ? 1 : 0);
+    }
 }
 
 // Bytes were written: the totals and bars follow.
@@ -40,17 +109,42 @@ void PieceWriter::elementEnded() {
     }
 }
 
+void PieceWriter::warn(const std::string& text) {
+    ++warnings_;
+    report.log("VAROVÁNÍ: " + text);
+}
+
+// The piece is complete, `closing` bytes after what was counted in it.
+void PieceWriter::pieceEnded(int64_t closing) {
+    PieceCounts counts = inspector.takeCounts();
+    counts += copied;
+    copied = {};
+    made_.push_back({pieceName(), headerBytes + inPiece_ + closing, counts});
+}
+
 void PieceWriter::nextPiece(std::string& header) {
     piece.writeLine("", 0);
     piece.writeLine("</gpx>");
     piece.close();
+    pieceEnded(closingBytes);
     report.log("Soubor : " + PathToText(namePiece(report, base, index)) + " vytvořen ...");
     ++index;
     report.log("");
     report.log("Vytváření souboru : " + PathToText(namePiece(report, base, index)));
     piece.create(namePiece(report, base, index));
     header = refreshHeader(report, header, clock);
-    piece.writeLine(header);
+    if (mend) {
+        copies.take(header.data(), header.size(), &sink);
+        copies.finish(&sink);
+        headerBytes = sink.taken() + 2;
+        piece.write("\r\n", 2);
+    } else {
+        copies.take(header.data(), header.size(), nullptr);
+        copies.finish(nullptr);
+        piece.writeLine(header);
+        headerBytes = static_cast<int64_t>(header.size()) + 2;
+    }
+    copied += copies.takeCounts();
     // Lines ended by a lone CR or LF are counted with two bytes, so the
     // total can pass the file size: the bar's maximum stays at 0 or above.
     const int64_t toCome = fileSize - total;
@@ -64,7 +158,10 @@ void PieceWriter::nextPiece(std::string& header) {
 }
 
 void PieceWriter::finish() {
+    inspector.finish(mend ? &sink : nullptr);
+    counted(sink.taken());
     piece.close();
+    pieceEnded(0);
     report.log("Soubor : " + PathToText(namePiece(report, base, index)) + " vytvořen ...");
 }
 

@@ -1,38 +1,57 @@
 #pragma once
 
+#include "engine/Inspector.h"
 #include "engine/SplitReport.h"
 #include "runtime/Clock.h"
 #include "runtime/Files.h"
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// A piece made: its path, its size in bytes and what it holds.
+struct PieceMade {
+    std::string path;
+    int64_t bytes = 0;
+    PieceCounts counts;
+};
 
 // The writer: writes the pieces, numbered after a base path, counts what it
 // wrote and moves the progress bars, and changes pieces (closes one with an
 // empty line and "</gpx>", opens the next with the header, its time
-// refreshed). Every line end it writes is CR LF.
+// refreshed). Every line end it writes is CR LF. Every byte of the input it
+// writes goes through the inspector (see Inspector.h), which counts what
+// each piece holds and finds the flaws, and with mending mends them, also
+// in the bytes it writes again.
 class PieceWriter {
 public:
     // limit: the piece size in bytes, which the piece bar follows; without
     // one (0), the bar follows the count of waypoints, routes and tracks up to
     // elementLimit, if there is one.
     PieceWriter(SplitReport& report, const std::string& base, const Clock& clock, int64_t fileSize,
-                int64_t limit, int64_t elementLimit)
+                int64_t limit, int64_t elementLimit, bool mend)
         : report(report), base(base), clock(clock), fileSize(fileSize), limit(limit),
-          elementLimit(elementLimit) {}
+          elementLimit(elementLimit), mend(mend), inspector(true, mend),
+          copies(true, mend, Inspector::Role::Copy), sink(piece) {}
 
+    // Before the first bytes: whether the input is UTF-8.
+    void setUtf8(bool utf8);
     // Creates the first piece.
     void start();
-    // Bytes of a line, as they are.
-    void write(const char* bytes, size_t n) {
-        piece.write(bytes, n);
-        counted(static_cast<int64_t>(n));
-    }
-    // Whole lines ended by CR LF, as they are.
+    // Bytes of a line of the input.
+    void write(const char* bytes, size_t n);
+    // Whole lines of the input ended by CR LF.
     void writeCrLfLines(const char* bytes, size_t n) { write(bytes, n); }
-    // Whole lines ended by LF, each written with CR LF.
+    // Whole lines of the input ended by LF, each written with CR LF.
     void writeLfLines(const char* bytes, size_t n);
-    void endLine() { write("\r\n", 2); }
+    // A line of the input ends.
+    void endLine();
+    // Bytes of the input written again (where a track or route is cut),
+    // and such a line or one of the writer's own.
+    void repeat(std::string_view bytes);
+    void repeatLine(std::string_view line);
     // Ends the piece and opens the next with the header, whose time is
     // refreshed in place.
     void nextPiece(std::string& header);
@@ -42,16 +61,36 @@ public:
     void finish();
     // Removes the piece being written, which was never named.
     void abandon() { piece.discard(); }
-    void log(const std::string& line) { report.log(line); }
+    // A warning for the log ("VAROVÁNÍ: " and the text), counted.
+    void warn(const std::string& text);
 
     // The bytes written into the current piece.
     int64_t inPiece() const { return inPiece_; }
     int64_t elementsInPiece() const { return elements; }
     // The name of the current piece.
     std::string pieceName() const;
+    // The pieces made, the flaws found, the warnings given.
+    const std::vector<PieceMade>& made() const { return made_; }
+    const Inspector& inspection() const { return inspector; }
+    int warnings() const { return warnings_; }
 
 private:
+    // Passes mended bytes on to the piece, counted, where lines of the input
+    // ended by LF are being written with CR LF.
+    class PieceSink : public ByteSink {
+    public:
+        explicit PieceSink(OutputTextFile& piece) : piece(piece) {}
+        void put(const char* bytes, size_t n) override;
+        int64_t taken() { return std::exchange(written, 0); }
+        bool lfLines = false;
+
+    private:
+        OutputTextFile& piece;
+        int64_t written = 0;
+    };
+
     void counted(int64_t bytes);
+    void pieceEnded(int64_t closing);
 
     SplitReport& report;
     const std::string& base;
@@ -59,9 +98,18 @@ private:
     const int64_t fileSize;
     const int64_t limit;
     const int64_t elementLimit;
+    const bool mend;
     int64_t total = 0;
     int64_t elements = 0;
     int64_t inPiece_ = 0;
+    // The bytes of the piece's header where it was written again.
+    int64_t headerBytes = 0;
     int index = 0;
     OutputTextFile piece;
+    Inspector inspector;
+    Inspector copies;
+    PieceSink sink;
+    std::vector<PieceMade> made_;
+    PieceCounts copied;
+    int warnings_ = 0;
 };

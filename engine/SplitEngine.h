@@ -30,6 +30,9 @@ struct SplitRequest {
     int64_t elementLimit = 0;
     int64_t trackPointLimit = 0;
     int64_t routePointLimit = 0;
+    // Write the pieces with the bytes for which a receiver drops a file
+    // mended (see Inspector.h).
+    bool mend = false;
 };
 
 enum class SplitOutcome {

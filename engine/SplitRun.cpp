@@ -1,10 +1,13 @@
 #include "engine/SplitRun.h"
 
 #include "engine/PieceName.h"
+#include "engine/Summary.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Text.h"
 
 #include <algorithm>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -17,7 +20,7 @@ SplitOutcome SplitRun::run() {
         return SplitOutcome::NothingToCut;
     }
     writer = std::make_unique<PieceWriter>(report, base, request.clock, fileSize, limit,
-                                           request.elementLimit);
+                                           request.elementLimit, request.mend);
     try {
         writer->start();
         pump();
@@ -132,6 +135,7 @@ void SplitRun::logEstimate() {
     pump();
     if (estimate > maxEstimateWithoutWarning) {
         log("VAROVÁNÍ: Oregon 550 umí zpracovat max 200 GPX souborů !!!");
+        ++warnings;
     }
     pump();
 }
@@ -140,13 +144,18 @@ void SplitRun::logEstimate() {
 bool SplitRun::copy() {
     Cutter cutter(*writer, limits());
     std::vector<char> buffer(readBufferSize);
+    bool first = true;
     while (const size_t n = input.read(buffer.data(), buffer.size())) {
+        if (std::exchange(first, false)) {
+            writer->setUtf8(readsAsUtf8(std::string_view(buffer.data(), n)));
+        }
         cutter.scan(buffer.data(), n);
         // Once a block: often enough for a window, rarely enough to cost
         // nothing.
         pump();
     }
     cutter.endOfInput();
+    partCuts = cutter.partCuts();
     // A file no larger than the size is scanned only for the other limits:
     // it stays whole unless one of them cut it.
     const bool small = limit == 0 || fileSize <= limit;
@@ -157,6 +166,34 @@ void SplitRun::finish() {
     input.close();
     writer->finish();
     log("");
+    for (const std::string& line : summaryLines(writer->made(), partCuts, limits())) {
+        log(line);
+    }
+    logFlaws();
+    log("");
     log("Hotovo ...");
-    report.setStatus("Hotovo ... ");
+    const int all = warnings + writer->warnings();
+    report.setStatus("Hotovo ... " + (all > 0 ? std::to_string(all) + " varování" : ""));
+}
+
+// What a receiver would drop the pieces for, and what was mended.
+void SplitRun::logFlaws() {
+    const Inspector& inspection = writer->inspection();
+    const std::vector<std::string> found = flawWarnings(inspection.flaws());
+    if (found.empty()) {
+        return;
+    }
+    log("");
+    for (const std::string& text : found) {
+        writer->warn(text);
+    }
+    const auto& flaws = inspection.flaws();
+    const bool mendable = std::any_of(flaws.begin(), flaws.end() - 1,
+                                      [](const FlawsOfKind& kind) { return kind.count > 0; });
+    if (request.mend) {
+        log("Opraveno bajtů : " + std::to_string(inspection.mended()));
+    } else if (mendable) {
+        log("Přístroj může takový soubor celý odmítnout; tyto znaky opraví volba „Opravit chybné "
+            "znaky“ (--fix).");
+    }
 }

@@ -30,6 +30,7 @@ private:
     void logEstimate();
     bool copy();
     void finish();
+    void logFlaws();
     void log(const std::string& text) { report.log(text); }
     void pump() { report.pump(); }
 
@@ -43,4 +44,7 @@ private:
     int64_t limit = 0;
     InputFile input;
     std::unique_ptr<PieceWriter> writer;
+    PartCuts partCuts;
+    // Warnings given before the pieces are written.
+    int warnings = 0;
 };

@@ -78,7 +78,9 @@ TEST_F(CutRulesTest, NothingButTheClosingTagFollowingMakesNoPiece) {
                                     return line.rfind("Vytváření souboru : ", 0) == 0;
                                 }),
                   2);
-        EXPECT_EQ(log[log.size() - 3], "Soubor : " + path("in001.gpx") + " vytvořen ...");
+        // The last piece made, then the summary of the two.
+        EXPECT_EQ(log[log.size() - 7], "Soubor : " + path("in001.gpx") + " vytvořen ...");
+        EXPECT_EQ(log[log.size() - 3], "Celkem    : 3 KiB, body 2, trasy 0, stopy 0");
     }
 }
 

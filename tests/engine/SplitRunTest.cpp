@@ -51,6 +51,11 @@ TEST_F(SplitRunTest, ReferenceInputGivesTheReferencePieces) {
                             "Vytváření souboru : " + piece + "2.gpx",
                             "Soubor : " + piece + "2.gpx vytvořen ...",
                             "",
+                            "caches000.gpx : 2 KiB, body 2, trasy 0, stopy 0",
+                            "caches001.gpx : 2 KiB, body 2, trasy 0, stopy 0",
+                            "caches002.gpx : 1 KiB, body 1, trasy 0, stopy 0",
+                            "Celkem        : 4 KiB, body 5, trasy 0, stopy 0",
+                            "",
                             "Hotovo ...",
                         }));
     EXPECT_EQ(report.status, "Hotovo ... ");
@@ -188,7 +193,8 @@ TEST_F(SplitRunTest, InputWithoutEndTagsGoesWhole) {
     const auto got = split(input, "1");
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0], input);
-    EXPECT_EQ(runLog().at(runLog().size() - 3), "Soubor : " + path("in000.gpx") + " vytvořen ...");
+    EXPECT_EQ(runLog().at(runLog().size() - 6), "Soubor : " + path("in000.gpx") + " vytvořen ...");
+    EXPECT_EQ(runLog().at(runLog().size() - 4), "in000.gpx : 3 KiB, body 0, trasy 0, stopy 0");
 }
 
 TEST_F(SplitRunTest, CrLfSplitAcrossReadBlocksIsOneLineEnd) {

@@ -35,6 +35,8 @@ protected:
     int64_t elementLimit = 0;
     int64_t trackPointLimit = 0;
     int64_t routePointLimit = 0;
+    // Mend what a receiver drops a file for.
+    bool mend = false;
     RecordingReport report;
     std::string error;
 };

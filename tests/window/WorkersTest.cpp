@@ -23,7 +23,7 @@ TEST_F(WorkersTest, SplitReportsInTheWindowsControls) {
             << "piece " << i << ", its header time from the form's clock";
     }
     const auto log = runLog();
-    ASSERT_EQ(log.size(), 14u);
+    ASSERT_EQ(log.size(), 19u);
     EXPECT_EQ(log.front(), "Zvolen soubor : " + path("caches.gpx"));
     EXPECT_EQ(log.back(), "Hotovo ...");
     EXPECT_EQ(form->StatusBar1.SimpleText(), "Hotovo ... ");

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "engine/Cutter.h"
+#include "engine/Inspector.h"
+#include "engine/PieceWriter.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+// The log lines that end a run that made pieces.
+
+// One line a piece (its name, its size in KiB rounded up, the waypoints,
+// routes and tracks in it, and the points of routes and tracks where the
+// pieces hold any), then the totals, with the tracks and routes cut where
+// their points were limited; aligned in columns.
+std::vector<std::string> summaryLines(const std::vector<PieceMade>& pieces, const PartCuts& cuts,
+                                      const CutLimits& limits);
+
+// One warning text a kind of flaw found (what, how many, the first one's
+// line and what holds it), for "VAROVÁNÍ: ".
+std::vector<std::string> flawWarnings(const std::array<FlawsOfKind, flawKinds>& flaws);
