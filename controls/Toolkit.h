@@ -141,6 +141,8 @@ struct OptionTexts {
     std::string trackPoints;
     std::string routePoints;
     std::string output;
+    // Mend the bytes for which a receiver drops a file.
+    bool fix = false;
     bool operator==(const OptionTexts&) const = default;
 };
 

@@ -113,6 +113,9 @@ std::string SplitRun::settingsText() const {
     add(request.elementLimit, "počet položek v souboru nejvýše ");
     add(request.trackPointLimit, "počet bodů ve stopě nejvýše ");
     add(request.routePointLimit, "počet bodů v trase nejvýše ");
+    if (request.mend) {
+        parts.push_back("oprava chybných znaků");
+    }
     if (!request.outputFolder.empty()) {
         parts.push_back("výstupní složka " + PathToText(request.outputFolder) +
                         (request.outputFolderNote.empty() ? "" : " " + request.outputFolderNote));

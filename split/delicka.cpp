@@ -5,8 +5,9 @@
 // delicka ("divider"): splits the file at path into pieces of the size in
 // Edit1 and the counts of the options, those of the command line over the
 // stored ones (tracks and routes cut into parts by theirs), into the folder of
-// the options (beside the input when none),
-// reporting in the log, on both progress bars and in the status line.
+// the options (beside the input when none), mending what a receiver drops a
+// file for where they ask for it, reporting in the log, on both progress bars and in the status
+// line.
 void TForm1::delicka(const std::string& path) {
     ProgressBar1.setMin(0);
     ProgressBar2.setMin(0);
@@ -17,5 +18,6 @@ void TForm1::delicka(const std::string& path) {
     request.elementLimit = options.count;
     request.trackPointLimit = options.trackPoints;
     request.routePointLimit = options.routePoints;
+    request.mend = options.fix;
     splitFile(request, report);
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-enum Code { Argument = 1, Size = 256, Output, Count, TrackPoints, RoutePoints, Help, Version };
+enum Code { Argument = 1, Size = 256, Output, Count, TrackPoints, RoutePoints, Fix, Help, Version };
 
 const option longOptions[] = {
     {"size", required_argument, nullptr, Size},
@@ -18,6 +18,7 @@ const option longOptions[] = {
     {"count", required_argument, nullptr, Count},
     {"track-points", required_argument, nullptr, TrackPoints},
     {"route-points", required_argument, nullptr, RoutePoints},
+    {"fix", no_argument, nullptr, Fix},
     {"help", no_argument, nullptr, Help},
     {"version", no_argument, nullptr, Version},
     {nullptr, 0, nullptr, 0},
@@ -98,6 +99,9 @@ private:
             // A route's next part begins with the last point of the part
             // before: a part needs room for one more.
             result_.routePoints = limit(code, original(optarg), 2);
+            break;
+        case Fix:
+            result_.fix = true;
             break;
         case Help:
             result_.help = true;
@@ -230,6 +234,7 @@ RunOptions Combine(const CommandOptions& given, const OptionTexts& stored) {
     options.count = given.count ? given.count : countOf(stored.count);
     options.trackPoints = given.trackPoints ? given.trackPoints : countOf(stored.trackPoints);
     options.routePoints = given.routePoints ? given.routePoints : countOf(stored.routePoints);
+    options.fix = given.fix || stored.fix;
     options.outputStored = given.output.empty() && !stored.output.empty();
     options.output = options.outputStored ? stored.output : given.output;
     return options;

@@ -26,6 +26,8 @@ struct CommandOptions {
     int count = 0;
     int trackPoints = 0;
     int routePoints = 0;
+    // Mend the bytes for which a receiver drops a file (--fix).
+    bool fix = false;
     bool help = false;
     bool version = false;
     // What was wrong with an option or its value; empty when nothing.
@@ -49,6 +51,7 @@ struct RunOptions {
     int trackPoints = 0;
     int routePoints = 0;
     std::string output;
+    bool fix = false;
     // The folder comes from the stored options.
     bool outputStored = false;
 };

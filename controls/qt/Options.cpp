@@ -1,5 +1,6 @@
 #include "controls/qt/Options.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -41,6 +42,7 @@ QString settingsFile() {
 }
 
 constexpr const char* keys[] = {"count", "trackPoints", "routePoints", "output"};
+constexpr const char* fixKey = "fix";
 
 std::string OptionTexts::*const fields[] = {&OptionTexts::count, &OptionTexts::trackPoints,
                                             &OptionTexts::routePoints, &OptionTexts::output};
@@ -70,6 +72,11 @@ public:
         auto* label = new QLabel("&Výstupní složka:");
         label->setBuddy(output_);
         form->addRow(label, row);
+        fix_ = new QCheckBox("&Opravit chybné znaky, pro které přístroj soubor odmítne");
+        fix_->setObjectName("fix");
+        fix_->setToolTip("řídicí znak na mezeru, samotné & na &amp;, bajt mimo UTF-8 na U+FFFD");
+        fix_->setChecked(values.fix);
+        form->addRow(fix_);
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
         buttons->button(QDialogButtonBox::Ok)->setText("OK");
         buttons->button(QDialogButtonBox::Cancel)->setText("Storno");
@@ -92,7 +99,7 @@ private:
 
     OptionTexts typed() const {
         return {toUtf8(count_->text().trimmed()), toUtf8(trackPoints_->text().trimmed()),
-                toUtf8(routePoints_->text().trimmed()), toPath(output_->text())};
+                toUtf8(routePoints_->text().trimmed()), toPath(output_->text()), fix_->isChecked()};
     }
 
     void confirm() {
@@ -125,6 +132,7 @@ private:
     QLineEdit* trackPoints_;
     QLineEdit* routePoints_;
     QLineEdit* output_;
+    QCheckBox* fix_;
 };
 
 } // namespace
@@ -153,6 +161,7 @@ std::optional<OptionTexts> loadStoredOptions() {
                 : "?";
         values.*fields[i] = i == 3 ? toPath(fromUtf8(text)) : text;
     }
+    values.fix = settings.value(fixKey, false).toBool();
     return values;
 }
 
@@ -167,6 +176,7 @@ std::string saveStoredOptions(const OptionTexts& values) {
         const std::string& text = values.*fields[i];
         settings.setValue(keys[i], i == 3 ? fromPath(text) : fromUtf8(text));
     }
+    settings.setValue(fixKey, values.fix);
     settings.sync();
     if (settings.status() != QSettings::NoError) {
         return "nelze zapsat do „" + toUtf8(file) + "“";

@@ -54,16 +54,18 @@ TEST(CommandOptionsTest, OptionsStandAnywhereAndTheLaterSizeWins) {
 }
 
 TEST(CommandOptionsTest, CountsTakeWholeNumbersFromTheirLeast) {
-    const CommandOptions got = ParseCommandOptions(
-        {"--count=1", "a.gpx", "--track-points", "10000", "--route-points", "2", "--size=none"});
+    const CommandOptions got = ParseCommandOptions({"--count=1", "a.gpx", "--track-points", "10000",
+                                                    "--route-points", "2", "--size=none", "--fix"});
     EXPECT_EQ(got.error, "");
     EXPECT_EQ(got.args, Args{"a.gpx"});
     EXPECT_EQ(got.count, 1);
     EXPECT_EQ(got.trackPoints, 10000);
     EXPECT_EQ(got.routePoints, 2);
     EXPECT_EQ(got.size, "0");
+    EXPECT_TRUE(got.fix);
     const CommandOptions none = ParseCommandOptions({"a.gpx"});
     EXPECT_EQ(none.count + none.trackPoints + none.routePoints, 0);
+    EXPECT_FALSE(none.fix);
 }
 
 TEST(CommandOptionsTest, BadOptionsAndValuesAreNamed) {
@@ -88,6 +90,7 @@ TEST(CommandOptionsTest, BadOptionsAndValuesAreNamed) {
         {{"--route-points", "none"},
          "Chybná hodnota přepínače --route-points : „none“ (celé číslo od 2)"},
         {{"a.gpx", "--track-points"}, "Přepínač --track-points potřebuje hodnotu"},
+        {{"a.gpx", "--fix=yes"}, "Přepínač --fix nemá hodnotu"},
     };
     for (const auto& [given, error] : cases) {
         SCOPED_TRACE(given.front());

@@ -7,6 +7,7 @@
 #include "support/SplitRules.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -34,6 +35,10 @@ protected:
             auto* field = open->findChild<QLineEdit*>(name);
             field->clear();
             QTest::keyClicks(field, QString::fromStdString(*text));
+        }
+        auto* fix = open->findChild<QCheckBox*>("fix");
+        if (fix->isChecked() != values.fix) {
+            QTest::mouseClick(fix, Qt::LeftButton, {}, QPoint(4, fix->height() / 2));
         }
     }
     static void press(const QString& caption) {
@@ -65,7 +70,7 @@ TEST_F(OptionsDialogTest, SetSaveStartAgainSeeThemAndSplitWithThem) {
                       box->accept();
                       when([] { return dialog() && !qobject_cast<QMessageBox*>(dialog()); },
                            [&] {
-                               fill({"2", "3", "3", path("out")});
+                               fill({"2", "3", "3", path("out"), true});
                                press("OK");
                            });
                   });
@@ -74,12 +79,13 @@ TEST_F(OptionsDialogTest, SetSaveStartAgainSeeThemAndSplitWithThem) {
     form->BitBtn2.Click();
     EXPECT_EQ(refused, "Chybná hodnota „Nejvýše položek v souboru“ : „0“ (celé číslo od 1, "
                        "prázdné bez omezení)");
-    EXPECT_EQ(form->Stored, (OptionTexts{"2", "3", "3", path("out")}));
+    EXPECT_EQ(form->Stored, (OptionTexts{"2", "3", "3", path("out"), true}));
     EXPECT_NE(settings().find("count=2"), std::string::npos) << settings();
+    EXPECT_NE(settings().find("fix=true"), std::string::npos) << settings();
 
     // Started again: the dialog shows them, and a run uses them.
     start({});
-    EXPECT_EQ(form->Stored, (OptionTexts{"2", "3", "3", path("out")}));
+    EXPECT_EQ(form->Stored, (OptionTexts{"2", "3", "3", path("out"), true}));
     showAndStart("0");
     OptionTexts shown;
     when([] { return dialog() != nullptr; },
@@ -87,10 +93,12 @@ TEST_F(OptionsDialogTest, SetSaveStartAgainSeeThemAndSplitWithThem) {
              for (const char* name : {"count", "trackPoints", "routePoints", "output"}) {
                  shown.count += dialog()->findChild<QLineEdit*>(name)->text().toStdString() + "|";
              }
+             shown.fix = dialog()->findChild<QCheckBox*>("fix")->isChecked();
              press("Storno");
          });
     form->BitBtn2.Click();
     EXPECT_EQ(shown.count, "2|3|3|" + path("out") + "|");
+    EXPECT_TRUE(shown.fix);
     writeFile(path("trip.gpx"), readFile(TEST_DATA_DIR "/limits/trip.gpx"));
     form->OpenDialog1.setNextFileName(path("trip.gpx"));
     form->BitBtn1.Click();

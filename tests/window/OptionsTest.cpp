@@ -127,7 +127,7 @@ TEST_F(OptionsTest, DialogSetsTheOptionsForTheSessionAndStoresThem) {
     // Bad values are refused, naming the field; then good ones are taken.
     fake.typed = {OptionTexts{"0", "", "", ""}, OptionTexts{"", "", "1", ""},
                   OptionTexts{"", "", "", path("missing")},
-                  OptionTexts{"2", "3", "3", path("out")}};
+                  OptionTexts{"2", "3", "3", path("out"), true}};
     fs::create_directory(path("out"));
     form->BitBtn2.Click();
     EXPECT_EQ(fake.shownWith, (OptionTexts{"7", "", "", ""}));
@@ -152,14 +152,15 @@ TEST_F(OptionsTest, DialogSetsTheOptionsForTheSessionAndStoresThem) {
               "");
     EXPECT_EQ(listPieces(pieces).size(), 5u);
     EXPECT_EQ(runLog()[3], "Nastavení : počet položek v souboru nejvýše 2, počet bodů ve stopě "
-                           "nejvýše 3, počet bodů v trase nejvýše 3, výstupní složka " +
+                           "nejvýše 3, počet bodů v trase nejvýše 3, oprava chybných znaků, "
+                           "výstupní složka " +
                                path("out") + " (z uložených možností)");
 
     // Storno changes nothing.
     fake.typed.clear();
     fake.saves = 0;
     form->BitBtn2.Click();
-    EXPECT_EQ(form->Stored, (OptionTexts{"2", "3", "3", path("out")}));
+    EXPECT_EQ(form->Stored, (OptionTexts{"2", "3", "3", path("out"), true}));
     EXPECT_EQ(fake.saves, 0);
 }
 
