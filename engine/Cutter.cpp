@@ -215,8 +215,8 @@ bool Cutter::pieceFull(int64_t lineEndToCome) const {
 
 // Ends the current line. A line that ends with an end tag and blanks ends
 // the piece once it brings it to its size.
-void Cutter::endLine(const Lexer::Token& lineEnd) {
-    writer.endLine();
+void Cutter::endLine(const Lexer::Token& lineEnd, bool ofInput) {
+    writer.endLine(ofInput);
     std::string line = std::move(headerLine);
     headerLine.clear();
     if (part.open && !part.beforeTaken) {
@@ -410,7 +410,7 @@ void Cutter::decide(bool cutHere) {
                        : was == Hold::TrackSegment ? Cut::TrackSegments
                                                    : Cut::RoutePart;
         if (!lineEndFirst) {
-            endLine(lexer.cutLine());
+            endLine(lexer.cutLine(), false);
         }
     }
     heldHeaderLine.clear();
@@ -426,6 +426,6 @@ void Cutter::endOfInput() {
         decide(false);
     }
     if (lexer.inLine()) {
-        endLine(lexer.cutLine());
+        endLine(lexer.cutLine(), false);
     }
 }

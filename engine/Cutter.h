@@ -94,7 +94,8 @@ private:
     void endOf(TagName name);
     void partEnded();
     void pointEnded(int64_t limit, Hold hold);
-    void endLine(const Lexer::Token& lineEnd);
+    // ofInput: the input's line end, not one the cut puts in.
+    void endLine(const Lexer::Token& lineEnd, bool ofInput = true);
     void completeHeader(int64_t startInLine);
     void addHeaderLine(std::string_view line);
     void nextPiece();

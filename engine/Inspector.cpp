@@ -602,12 +602,12 @@ void Inspector::resolveCarry(ByteSink* out) {
     scan(buffer_.data(), 0, buffer_.size(), buffer_.size(), false, out);
 }
 
-void Inspector::lineEnd(ByteSink* out) {
+void Inspector::lineEnd(ByteSink* out, bool ofInput) {
     resolveCarry(out);
     if (capturing_ && !name_.empty() && name_.back() != ' ') {
         name_ += ' ';
     }
-    ++lines_;
+    lines_ += ofInput ? 1 : 0;
     next_ += 2;
     tail_[0] = '\r';
     tail_[1] = '\n';

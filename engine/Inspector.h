@@ -74,8 +74,10 @@ public:
     // it, if any). With mending, the bytes are passed on to out, the last few
     // perhaps only with the next call; without, out is not used.
     void take(const char* bytes, size_t n, ByteSink* out);
-    // The current line ends; its line end is not passed on.
-    void lineEnd(ByteSink* out);
+    // The current line ends (where not ofInput, a line end is put in that the
+    // input does not have: the lines are counted as before); the line end is
+    // not passed on.
+    void lineEnd(ByteSink* out, bool ofInput = true);
     // No more bytes come: what is held is decided and passed on.
     void finish(ByteSink* out);
 

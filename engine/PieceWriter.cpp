@@ -51,8 +51,8 @@ void PieceWriter::writeLfLines(const char* bytes, size_t n) {
     counted(written);
 }
 
-void PieceWriter::endLine() {
-    inspector.lineEnd(mend ? &sink : nullptr);
+void PieceWriter::endLine(bool ofInput) {
+    inspector.lineEnd(mend ? &sink : nullptr, ofInput);
     piece.write("\r\n", 2);
     counted(2 + sink.taken());
 }

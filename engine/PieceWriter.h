@@ -46,8 +46,9 @@ public:
     void writeCrLfLines(const char* bytes, size_t n) { write(bytes, n); }
     // Whole lines of the input ended by LF, each written with CR LF.
     void writeLfLines(const char* bytes, size_t n);
-    // A line of the input ends.
-    void endLine();
+    // A line of the input ends; or, where not ofInput, a line end is put in
+    // where a piece ends inside a line.
+    void endLine(bool ofInput = true);
     // Bytes of the input written again (where a track or route is cut),
     // and such a line or one of the writer's own.
     void repeat(std::string_view bytes);

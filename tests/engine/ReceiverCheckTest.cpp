@@ -142,3 +142,31 @@ TEST_F(ReceiverCheckTest, FileWithoutFlawsEndsAsBefore) {
 }
 
 } // namespace
+
+namespace {
+
+// Lines as the input has them: a piece that ends inside a line adds a line
+// end to the pieces, not to the input's count; lines ended by CR, LF or
+// CR LF count one each.
+TEST_F(ReceiverCheckTest, LineNumbersAreTheInputsWhereverPiecesEnd) {
+    const std::string w = "<wpt><name>W</name></wpt>";
+    const std::string flawed = "<wpt><name>X</name><desc>\x01</desc></wpt>";
+    const std::pair<std::string, std::string> cases[] = {
+        {"<gpx><time>2000-01-01T00:00:00Z</time>" + w + w + flawed + "</gpx>", "řádku 1"},
+        {"<gpx><time>2000-01-01T00:00:00Z</time>\r" + w + "\n" + w + "\r\n" + flawed + "</gpx>",
+         "řádku 4"},
+    };
+    elementLimit = 1;
+    for (const auto& [input, line] : cases) {
+        SCOPED_TRACE(line);
+        reset();
+        ASSERT_EQ(split(input, "0").size(), 3u) << errorText();
+        const auto& log = runLog();
+        EXPECT_NE(std::find(log.begin(), log.end(),
+                            "VAROVÁNÍ: řídicí znaky : 1×, poprvé na " + line + " v „X“"),
+                  log.end())
+            << log[log.size() - 4];
+    }
+}
+
+} // namespace
