@@ -648,6 +648,9 @@ size_t Inspector::scan(const char* data, size_t from, size_t n, size_t eventsBef
         p = event + used;
     }
     lines_ += lineFeeds(data + counted_, stop - counted_);
+    if (capturing_) {
+        settleCapture(stop);
+    }
     if (capturing_ && name_.size() < maxNameBytes) {
         name_.append(data + captureFrom_, std::min(stop - captureFrom_, maxNameBytes));
     }
@@ -686,9 +689,9 @@ size_t Inspector::tag(size_t p, size_t n, bool more) {
     if (found.what == Markup::Undecided) {
         return 0;
     }
-    // A name ends at the next tag (a comment or CDATA section in it included).
+    // A name ends at the next "<" (of a comment or CDATA section too).
     if (capturing_) {
-        endCapture(p);
+        settleCapture(p + 1);
     }
     switch (found.what) {
     case Markup::Waypoint:
@@ -843,6 +846,14 @@ void Inspector::leaveElement() {
     nameKnown_ = false;
     name_.clear();
     awaiting_.fill(false);
+}
+
+// Where a "<" stands from where the name began up to end, the name ends at
+// the first: the bytes looked at leave out most "<".
+void Inspector::settleCapture(size_t end) {
+    if (const void* lt = std::memchr(data_ + captureFrom_, '<', end - captureFrom_)) {
+        endCapture(static_cast<size_t>(static_cast<const char*>(lt) - data_));
+    }
 }
 
 // The element's name ends at p.

@@ -107,6 +107,7 @@ private:
     char byteBefore(size_t p, size_t back) const;
     void enterElement();
     void leaveElement();
+    void settleCapture(size_t end);
     void endCapture(size_t p);
 
     bool utf8_;
