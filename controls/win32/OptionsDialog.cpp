@@ -13,7 +13,14 @@ using Check = std::function<std::string(const OptionTexts&)>;
 
 // The controls' identifiers; OK and Storno are the dialog's IDOK and
 // IDCANCEL, which Enter and Esc press.
-enum : int { countField = 101, trackPointsField, routePointsField, outputField, browseButton };
+enum : int {
+    countField = 101,
+    trackPointsField,
+    routePointsField,
+    outputField,
+    browseButton,
+    fixBox
+};
 
 struct Field {
     int id;
@@ -123,6 +130,9 @@ private:
         }
         const wchar_t* browseText = L"P&rocházet…";
         HWND browse = child(L"BUTTON", browseButton, browseText, WS_TABSTOP | BS_PUSHBUTTON);
+        const wchar_t* fixText = L"&Opravit chybné znaky, pro které přístroj soubor odmítne";
+        HWND fix = child(L"BUTTON", fixBox, fixText, WS_TABSTOP | BS_AUTOCHECKBOX);
+        SendMessageW(fix, BM_SETCHECK, values_.fix ? BST_CHECKED : BST_UNCHECKED, 0);
         HWND ok = child(L"BUTTON", IDOK, L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON);
         HWND cancel = child(L"BUTTON", IDCANCEL, L"Storno", WS_TABSTOP | BS_PUSHBUTTON);
 
@@ -130,6 +140,7 @@ private:
         int lineHeight = 13;
         std::array<int, 4> labelWidths{};
         int browseTextWidth = 0;
+        int fixTextWidth = 0;
         {
             HDC dc = GetDC(hwnd_);
             HGDIOBJ old = SelectObject(dc, font_);
@@ -145,6 +156,7 @@ private:
                 labelWidths[k] = width(fields[k].label);
             }
             browseTextWidth = width(browseText);
+            fixTextWidth = width(fixText);
             SelectObject(dc, old);
             ReleaseDC(hwnd_, dc);
         }
@@ -160,8 +172,11 @@ private:
         const int limitLeft = margin + std::max(widestLimitLabel + gap, scaled(170));
         const int limitWidth = scaled(90);
         const int browseWidth = std::max(buttonWidth, browseTextWidth + scaled(16));
-        const int clientWidth =
-            std::max({limitLeft + limitWidth + margin, scaled(360), 2 * margin + labelWidths[3]});
+        // The box and the gap before its text.
+        const int fixWidth = fixTextWidth + scaled(20);
+        const int fixHeight = std::max(lineHeight, scaled(17));
+        const int clientWidth = std::max({limitLeft + limitWidth + margin, scaled(360),
+                                          2 * margin + labelWidths[3], 2 * margin + fixWidth});
 
         // The limits: a label left of each field.
         for (size_t k = 0; k < 3; ++k) {
@@ -178,8 +193,11 @@ private:
                    fieldHeight, FALSE);
         MoveWindow(browse, clientWidth - margin - browseWidth,
                    folderTop - (buttonHeight - fieldHeight) / 2, browseWidth, buttonHeight, FALSE);
+        // The check box below the folder.
+        const int fixTop = folderTop + fieldHeight + scaled(12);
+        MoveWindow(fix, margin, fixTop, fixWidth, fixHeight, FALSE);
         // OK and Storno at the bottom right.
-        const int buttonsTop = folderTop + fieldHeight + scaled(16);
+        const int buttonsTop = fixTop + fixHeight + scaled(16);
         MoveWindow(cancel, clientWidth - margin - buttonWidth, buttonsTop, buttonWidth,
                    buttonHeight, FALSE);
         MoveWindow(ok, clientWidth - margin - gap - 2 * buttonWidth, buttonsTop, buttonWidth,
@@ -231,6 +249,7 @@ private:
         for (const Field& field : fields) {
             typed.*field.text = WideToUtf8(text(field.id));
         }
+        typed.fix = IsDlgButtonChecked(hwnd_, fixBox) == BST_CHECKED;
         const std::string wrong = check_ ? check_(typed) : std::string();
         if (!wrong.empty()) {
             MessageBoxW(hwnd_, Utf8ToWide(wrong).c_str(), L"Možnosti", MB_OK | MB_ICONERROR);

@@ -19,6 +19,8 @@ constexpr Value values[] = {{L"count", &OptionTexts::count},
                             {L"trackPoints", &OptionTexts::trackPoints},
                             {L"routePoints", &OptionTexts::routePoints},
                             {L"output", &OptionTexts::output}};
+// Whether to mend, as the text "1" or "0".
+constexpr const wchar_t* fixName = L"fix";
 
 std::string reason(LSTATUS status) {
     return ErrorReason(std::error_code(static_cast<int>(status), std::system_category()));
@@ -52,6 +54,13 @@ std::string readValue(HKEY key, const wchar_t* name) {
     return status == ERROR_FILE_NOT_FOUND ? "" : "?";
 }
 
+// With its closing NUL.
+LSTATUS writeValue(HKEY key, const wchar_t* name, const std::string& text) {
+    const std::wstring wide = Utf8ToWide(text);
+    return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
+                          static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t)));
+}
+
 } // namespace
 
 std::optional<OptionTexts> loadStoredOptions() {
@@ -63,6 +72,9 @@ std::optional<OptionTexts> loadStoredOptions() {
     for (const Value& value : values) {
         options.*value.text = readValue(key, value.name);
     }
+    // Anything but "1" (none, another text or type) leaves the default:
+    // nothing is mended that the user did not ask for.
+    options.fix = readValue(key, fixName) == "1";
     RegCloseKey(key);
     return options;
 }
@@ -76,14 +88,13 @@ std::string saveStoredOptions(const OptionTexts& options) {
         return reason(status);
     }
     for (const Value& value : values) {
-        const std::wstring text = Utf8ToWide(options.*value.text);
-        // With its closing NUL.
-        status =
-            RegSetValueExW(key, value.name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                           static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+        status = writeValue(key, value.name, options.*value.text);
         if (status != ERROR_SUCCESS) {
             break;
         }
+    }
+    if (status == ERROR_SUCCESS) {
+        status = writeValue(key, fixName, options.fix ? "1" : "0");
     }
     RegCloseKey(key);
     return status == ERROR_SUCCESS ? "" : reason(status);

@@ -2,7 +2,8 @@
 // HKEY_CURRENT_USER\Software\Dortel GPX, through the Win32 toolkit, on the
 // real registry (under Wine, the test prefix's). Saved texts come back as
 // they were, as string values other programs read; a missing key gives
-// nothing, a missing value empty text, a value of another type "?".
+// nothing, a missing value empty text, a value of another type "?". Fix is
+// the string "1" or "0"; missing or anything else reads as false.
 
 #include "controls/win32/Win32Toolkit.h"
 
@@ -17,7 +18,8 @@
 // Failures show the texts.
 void PrintTo(const OptionTexts& values, std::ostream* out) {
     *out << "{count \"" << values.count << "\", trackPoints \"" << values.trackPoints
-         << "\", routePoints \"" << values.routePoints << "\", output \"" << values.output << "\"}";
+         << "\", routePoints \"" << values.routePoints << "\", output \"" << values.output
+         << "\", fix " << values.fix << "}";
 }
 
 namespace {
@@ -63,10 +65,10 @@ protected:
 TEST_F(StoredOptionsTest, SavedOptionsLoadAsTheyWereAsStringValues) {
     // The last replaces the ones before, also with empty texts.
     const std::vector<OptionTexts> saved{
-        {"300", "10000", "250", "C:\\Mapy\\žluťoučký kůň\\GPX"},
-        {"1", "", "2", "\\\\server\\sdílené\\Ελληνικά 😀"},
-        {"", "", "", ""},
-        {"abc", " 5 ", "-1", std::string(3000, 'x') + "\\ř"},
+        {"300", "10000", "250", "C:\\Mapy\\žluťoučký kůň\\GPX", true},
+        {"1", "", "2", "\\\\server\\sdílené\\Ελληνικά 😀", false},
+        {"", "", "", "", true},
+        {"abc", " 5 ", "-1", std::string(3000, 'x') + "\\ř", false},
     };
     for (const OptionTexts& values : saved) {
         SCOPED_TRACE(values.output);
@@ -76,13 +78,16 @@ TEST_F(StoredOptionsTest, SavedOptionsLoadAsTheyWereAsStringValues) {
         EXPECT_EQ(*loaded, values);
     }
     // Stored as REG_SZ in wide text, not as UTF-8 bytes: as regedit shows them.
-    ASSERT_EQ(toolkit().saveOptions({"7", "8", "9", "C:\\Mapy\\žluťoučký kůň"}), "");
+    ASSERT_EQ(toolkit().saveOptions({"7", "8", "9", "C:\\Mapy\\žluťoučký kůň", true}), "");
     using Raw = std::pair<DWORD, std::wstring>;
     EXPECT_EQ(readRaw(L"count"), Raw(REG_SZ, L"7"));
     EXPECT_EQ(readRaw(L"trackPoints"), Raw(REG_SZ, L"8"));
     EXPECT_EQ(readRaw(L"routePoints"), Raw(REG_SZ, L"9"));
     EXPECT_EQ(readRaw(L"output"),
               Raw(REG_SZ, L"C:\\Mapy\\\u017elu\u0165ou\u010dk\u00fd k\u016f\u0148"));
+    EXPECT_EQ(readRaw(L"fix"), Raw(REG_SZ, L"1"));
+    ASSERT_EQ(toolkit().saveOptions({"7", "8", "9", "C:\\Mapy"}), "");
+    EXPECT_EQ(readRaw(L"fix"), Raw(REG_SZ, L"0"));
 }
 
 TEST_F(StoredOptionsTest, NothingWhereTheKeyIsMissing) {
@@ -95,7 +100,7 @@ TEST_F(StoredOptionsTest, NothingWhereTheKeyIsMissing) {
     RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Dortel GPX 2");
 }
 
-TEST_F(StoredOptionsTest, MissingValuesReadAsEmptyText) {
+TEST_F(StoredOptionsTest, MissingValuesReadAsEmptyTextAndNoFix) {
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, keyPath, 0, nullptr, 0, KEY_WRITE, nullptr, &key,
                               nullptr),
@@ -106,9 +111,13 @@ TEST_F(StoredOptionsTest, MissingValuesReadAsEmptyText) {
     setString(L"routePoints", L"250");
     setString(L"output", L"D:\\GPX");
     EXPECT_EQ(toolkit().loadOptions(), (OptionTexts{"", "", "250", "D:\\GPX"}));
+    setString(L"fix", L"1");
+    EXPECT_EQ(toolkit().loadOptions(), (OptionTexts{"", "", "250", "D:\\GPX", true}));
 }
 
-TEST_F(StoredOptionsTest, ValuesThatAreNotStringsReadAsQuestionMark) {
+// Texts that are not strings read as "?"; a fix that is not the string "1"
+// or "0" as false, the default, as it reads where it is missing.
+TEST_F(StoredOptionsTest, ValuesThatMakeNoSenseReadAsQuestionMarkOrNoFix) {
     const DWORD number = 300;
     const BYTE bytes[] = {'3', 0, '0', 0, 0, 0};
     const ULONGLONG wide = 300;
@@ -120,15 +129,25 @@ TEST_F(StoredOptionsTest, ValuesThatAreNotStringsReadAsQuestionMark) {
     setRaw(L"routePoints", REG_QWORD, &wide, sizeof wide);
     setRaw(L"output", REG_MULTI_SZ, several.c_str(),
            static_cast<DWORD>((several.size() + 1) * sizeof(wchar_t)));
-    EXPECT_EQ(toolkit().loadOptions(), (OptionTexts{"?", "?", "?", "?"}));
+    const DWORD one = 1;
+    setRaw(L"fix", REG_DWORD, &one, sizeof one);
+    EXPECT_EQ(toolkit().loadOptions(), (OptionTexts{"?", "?", "?", "?", false}));
 
     // One odd value among good ones spoils only itself.
-    ASSERT_EQ(toolkit().saveOptions({"1", "2", "3", "E:\\"}), "");
+    ASSERT_EQ(toolkit().saveOptions({"1", "2", "3", "E:\\", true}), "");
     setRaw(L"output", REG_EXPAND_SZ, expandable.c_str(),
            static_cast<DWORD>((expandable.size() + 1) * sizeof(wchar_t)));
-    EXPECT_EQ(toolkit().loadOptions(), (OptionTexts{"1", "2", "3", "?"}));
+    EXPECT_EQ(toolkit().loadOptions(), (OptionTexts{"1", "2", "3", "?", true}));
     setRaw(L"count", REG_NONE, nullptr, 0);
-    EXPECT_EQ(toolkit().loadOptions(), (OptionTexts{"?", "2", "3", "?"}));
+    EXPECT_EQ(toolkit().loadOptions(), (OptionTexts{"?", "2", "3", "?", true}));
+    for (const wchar_t* text : {L"true", L"yes", L"2", L"01", L" 1", L"-1", L""}) {
+        SCOPED_TRACE(text);
+        setString(L"fix", text);
+        EXPECT_EQ(toolkit().loadOptions(), (OptionTexts{"?", "2", "3", "?", false}));
+    }
+    // The bytes of the string "1", as another type.
+    setRaw(L"fix", REG_BINARY, L"1", 2 * sizeof(wchar_t));
+    EXPECT_EQ(toolkit().loadOptions(), (OptionTexts{"?", "2", "3", "?", false}));
 }
 
 // Other programs may store a string without its closing NUL, with several,

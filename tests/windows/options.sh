@@ -5,19 +5,30 @@
 #  1. started without arguments, Alt+M opens the dialog "Možnosti" over the
 #     window; a count that makes no sense shows the error box and the dialog
 #     stays open; Esc leaves the stored options as they were (none);
-#  2. 2 typed into the first field and Enter store count "2" (REG_SZ) under
-#     HKCU\Software\Dortel GPX, the other values empty;
-#  3. the next run of a file of 7 waypoints at 5000 KiB makes pieces of at
-#     most 2 waypoints, 4 of them, every waypoint once;
+#  2. 2 typed into the first field, Alt+O ticking the check box "Opravit
+#     chybné znaky, ..." and Enter store count "2" and fix "1" (REG_SZ) under
+#     HKCU\Software\Dortel GPX, the other values empty; a file of 7 waypoints,
+#     each with a control byte in its name, then chosen with Alt+V is split
+#     with them: the log names them ("Nastavení : počet položek v souboru
+#     nejvýše 2, oprava chybných znaků") and the mended bytes;
+#  3. the next run of that file at 5000 KiB makes pieces of at most 2
+#     waypoints, 4 of them, every waypoint once, its control byte mended to a
+#     space; started again without a file, the dialog shows the box ticked,
+#     and the fifth Tab from the first field (past "Procházet…") and Space
+#     clear it: Enter stores fix "0";
 #  4. a stored count that makes no sense (abc) is not used: the same run
 #     splits by size alone, so the file stays whole (no piece, or one with
 #     every waypoint).
-# usage: options.sh DORTELGPX_EXE   (in Xvfb, Wine set up: see wine-session.sh)
+# usage: options.sh DORTELGPX_EXE [WINDOW_LOG_EXE]
+#   (in Xvfb, Wine set up: see wine-session.sh; WINDOW_LOG_EXE, which prints
+#   the window's log, by default tests/window_log.exe beside the program)
 set -eu
 . "$(dirname "$0")/../shell-support.sh"
 . "$(dirname "$0")/wine-windows.sh"
 
 program=$1
+window_log=${2:-$(dirname "$program")/tests/window_log.exe}
+[ -f "$window_log" ] || fail "no $window_log to read the window's log with"
 [ -n "${DISPLAY:-}" ] || fail "no X display: run it in Xvfb with the Wine session started there"
 make_work
 key='HKCU\Software\Dortel GPX'
@@ -27,7 +38,9 @@ forget_options() {
 forget_options
 trap 'forget_options; rm -rf "$work"' EXIT
 
-gpx_file "$work/a.gpx" 7 '  <name>WPT%d</name>\r\n'
+# A control byte in every name, which --fix mends to a space.
+gpx_file "$work/a.gpx" 7 '  <name>WPT%d\001</name>\r\n'
+control=$(printf '\001')
 
 # The shown X windows named "Možnosti", the dialog and its error box: one a
 # line. A closed dialog's window may be found for a while after it is gone
@@ -71,6 +84,18 @@ stored() {
 waypoints() {
     grep -c '<wpt ' "$1" || true
 }
+# The window's log in $work/log.txt, LF line ends; waits up to $1 tenths of a
+# second for the line $2 in it, and fails saying $3 when it does not come.
+wait_log_line() {
+    tries=0
+    while :; do
+        wine "$window_log" 2>/dev/null | tr -d '\r' >"$work/log.txt" || true
+        ! grep -qxF "$2" "$work/log.txt" || return 0
+        tries=$((tries + 5))
+        [ "$tries" -le "$1" ] || fail "$3; the log: $(cat "$work/log.txt")"
+        sleep 0.5
+    done
+}
 
 # 1. The dialog, its check and Storno.
 start 1
@@ -101,36 +126,72 @@ wait_shown_options 100 0 "Esc left the dialog open"
 [ "$(stored count)" = "(none)" ] || fail "Esc stored the count: $(stored count)"
 echo "options dialog over the window, error box for x, Esc stored nothing"
 
-# 2. OK stores what was typed.
+# 2. OK stores what was typed and ticked, and a run in the window uses it.
 open_options "$id"
 keys "$dialog" key ctrl+a
 keys "$dialog" type 2
+keys "$dialog" key alt+o
 keys "$dialog" key Return
 wait_shown_options 100 0 "Enter left the dialog open"
 [ "$(stored count)" = "REG_SZ 2" ] || fail "Enter stored count $(stored count), not REG_SZ 2"
+[ "$(stored fix)" = "REG_SZ 1" ] || fail "Alt+O and Enter stored fix $(stored fix), not REG_SZ 1"
 for name in trackPoints routePoints output; do
     value=$(stored "$name")
     [ "$value" = "REG_SZ " ] || fail "$name stored as \"$value\", not an empty REG_SZ"
 done
+open_file=
+for attempt in 1 2 3 4 5 6 7 8 9 10; do
+    keys "$id" key alt+v || true
+    open_file=$(window "Open" 20 "$pid") && break
+    sleep 1
+done
+[ -n "$open_file" ] || fail "Alt+V opened no file dialog after the options"
+# The dialog takes keys once it has drawn its controls.
+sleep 1
+keys "$open_file" type --delay 20 "Z:$(echo "$work" | tr / '\\')\\a.gpx"
+keys "$open_file" key Return
+wait_log_line 600 "Hotovo ..." "the chosen a.gpx was not split to the end"
+for line in "Nastavení : počet položek v souboru nejvýše 2, oprava chybných znaků" \
+    "Opraveno bajtů : 7"; do
+    grep -qxF "$line" "$work/log.txt" || fail "the run logged no line \"$line\": $(cat "$work/log.txt")"
+done
 close_and_wait "$id"
 [ "$status" -eq 0 ] || fail "closed after the options: exit status $status"
-echo "Enter stored count 2, status 0"
+rm -f "$work"/a[0-9][0-9][0-9].gpx
+echo "Enter stored count 2 and fix 1, the run in the window logged both, status 0"
 
-# 3. The next run uses the stored count.
+# 3. The next run uses the stored count and fix.
 start 3 a.gpx 5000
 finish "$pid" 1200 || fail "a.gpx 5000 with count 2: exit status $?: $(cat "$work/out3.txt")"
 pieces=$(ls "$work" | grep -c '^a[0-9][0-9][0-9]\.gpx$' || true)
 [ "$pieces" -eq 4 ] || fail "count 2 made $pieces pieces of 7 waypoints, not 4: $(ls "$work")"
 total=0
+mended=0
 for piece in "$work"/a[0-9][0-9][0-9].gpx; do
     in_piece=$(waypoints "$piece")
     [ "$in_piece" -ge 1 ] && [ "$in_piece" -le 2 ] ||
         fail "$(basename "$piece") holds $in_piece waypoints with count 2"
     total=$((total + in_piece))
+    ! grep -q "$control" "$piece" || fail "$(basename "$piece") keeps a control byte with fix"
+    mended=$((mended + $(grep -c '<name>WPT[0-9] </name>' "$piece" || true)))
 done
 [ "$total" -eq 7 ] || fail "the pieces hold $total waypoints, not 7"
+[ "$mended" -eq 7 ] || fail "$mended names of 7 have their control byte mended to a space"
 rm -f "$work"/a[0-9][0-9][0-9].gpx
-echo "stored count 2: 4 pieces of at most 2 waypoints"
+echo "stored count 2 and fix: 4 pieces of at most 2 waypoints, names mended"
+
+# The dialog shows the stored box ticked; it is next in the Tab order after
+# the folder's button.
+start 3b
+id=$(window "Dortel GPX souborů" 1200 "$pid") || fail "no window started again"
+open_options "$id"
+keys "$dialog" key Tab Tab Tab Tab Tab space Return
+wait_shown_options 100 0 "Enter left the dialog open after Tab and Space"
+[ "$(stored fix)" = "REG_SZ 0" ] || fail "Tab, Space and Enter stored fix $(stored fix), not REG_SZ 0"
+[ "$(stored count)" = "REG_SZ 2" ] || fail "Tab, Space and Enter stored count $(stored count)"
+close_and_wait "$id"
+[ "$status" -eq 0 ] || fail "closed after clearing fix: exit status $status"
+echo "the stored box shown ticked, the fifth Tab and Space clear it: fix 0"
 
 # 4. A stored count that makes no sense is not used.
 wine reg add "$key" /v count /d abc /f >/dev/null 2>&1 || fail "could not store count abc"

@@ -51,3 +51,7 @@ target_link_libraries(windows_tests PRIVATE testsupport dortelcore GTest::gtest_
 # One process for all of them: Wine starts slowly.
 add_test(NAME windows_tests COMMAND windows_tests)
 set_tests_properties(windows_tests PROPERTIES TIMEOUT 900)
+
+# For tests/windows/options.sh: prints the window's log, which a person reads
+# on the screen and the tests cannot otherwise see.
+add_executable(window_log windows/WindowLog.cpp)
