@@ -161,7 +161,8 @@ std::optional<OptionTexts> loadStoredOptions() {
                 : "?";
         values.*fields[i] = i == 3 ? toPath(fromUtf8(text)) : text;
     }
-    values.fix = settings.value(fixKey, false).toBool();
+    // As on Windows: "1" is on; anything else, or nothing, off.
+    values.fix = settings.value(fixKey).toString() == "1";
     return values;
 }
 
@@ -176,7 +177,7 @@ std::string saveStoredOptions(const OptionTexts& values) {
         const std::string& text = values.*fields[i];
         settings.setValue(keys[i], i == 3 ? fromPath(text) : fromUtf8(text));
     }
-    settings.setValue(fixKey, values.fix);
+    settings.setValue(fixKey, values.fix ? "1" : "0");
     settings.sync();
     if (settings.status() != QSettings::NoError) {
         return "nelze zapsat do „" + toUtf8(file) + "“";

@@ -81,7 +81,7 @@ TEST_F(OptionsDialogTest, SetSaveStartAgainSeeThemAndSplitWithThem) {
                        "prázdné bez omezení)");
     EXPECT_EQ(form->Stored, (OptionTexts{"2", "3", "3", path("out"), true}));
     EXPECT_NE(settings().find("count=2"), std::string::npos) << settings();
-    EXPECT_NE(settings().find("fix=true"), std::string::npos) << settings();
+    EXPECT_NE(settings().find("fix=1"), std::string::npos) << settings();
 
     // Started again: the dialog shows them, and a run uses them.
     start({});
