@@ -1,5 +1,7 @@
 #include "engine/Inspector.h"
 
+#include "runtime/Text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -211,42 +213,6 @@ int64_t entityAt(std::string_view bytes, bool more) {
     return more && bytes.size() <= first + maxReferenceDigits ? -1 : 0;
 }
 
-// The length of the UTF-8 sequence the bytes begin with (their first byte
-// not ASCII), 0 where they begin none, -1 where they are too short to tell.
-int utf8At(std::string_view bytes, bool more) {
-    const auto lead = static_cast<unsigned char>(bytes[0]);
-    if (lead >= 0xC2 && lead <= 0xDF && bytes.size() > 1 &&
-        (static_cast<unsigned char>(bytes[1]) & 0xC0) == 0x80) {
-        return 2;
-    }
-    int length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    for (int i = 1; i < length; ++i) {
-        if (static_cast<size_t>(i) >= bytes.size()) {
-            return more ? -1 : 0;
-        }
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        if (c < (i == 1 ? low : 0x80) || c > (i == 1 ? high : 0xBF)) {
-            return 0;
-        }
-    }
-    return length;
-}
-
 // A name as the log shows it: entities read, blanks joined, cut short after
 // `most` characters, valid UTF-8 (other bytes of a file that is not UTF-8
 // shown as "?").
@@ -280,7 +246,8 @@ std::string shownName(std::string_view raw, bool utf8, size_t most) {
             ++i;
         } else if (c < 0x80) {
             text += raw[i++];
-        } else if (const int length = utf8 ? utf8At(raw.substr(i), false) : 0; length > 0) {
+        } else if (const int length = utf8 ? Utf8SequenceLength(raw.substr(i), false) : 0;
+                   length > 0) {
             text.append(raw.substr(i, static_cast<size_t>(length)));
             i += static_cast<size_t>(length);
         } else {
@@ -773,7 +740,7 @@ size_t Inspector::ampersand(size_t p, size_t n, bool more) {
 }
 
 size_t Inspector::highByte(size_t p, size_t n, bool more) {
-    const int length = utf8At(std::string_view(data_ + p, n - p), more);
+    const int length = Utf8SequenceLength(std::string_view(data_ + p, n - p), more);
     if (length < 0) {
         return 0;
     }

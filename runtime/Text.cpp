@@ -122,15 +122,37 @@ std::string UpperCase(std::string_view text) {
 
 namespace {
 
-// The length of the well-formed UTF-8 sequence at the start of bytes, or 0
-// when it is not one: cut short, overlong, a surrogate or above U+10FFFF.
-size_t utf8SequenceLength(std::string_view bytes) {
+// UTF-8 as it is, with every byte that does not start a well-formed
+// sequence replaced by U+FFFD.
+std::string validUtf8(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    while (!bytes.empty()) {
+        const auto length = static_cast<size_t>(Utf8SequenceLength(bytes, false));
+        if (length == 0) {
+            text += "\xEF\xBF\xBD";
+            bytes.remove_prefix(1);
+        } else {
+            text.append(bytes.substr(0, length));
+            bytes.remove_prefix(length);
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+int Utf8SequenceLength(std::string_view bytes, bool more) {
     const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
     const unsigned char lead = byte(0);
     if (lead < 0x80) {
         return 1;
     }
-    size_t length = 0;
+    // The most common: two bytes (Latin, Greek, Cyrillic letters).
+    if (lead >= 0xC2 && lead <= 0xDF && bytes.size() > 1 && (byte(1) & 0xC0) == 0x80) {
+        return 2;
+    }
+    int length = 0;
     // The range of the second byte: narrower than 80..BF after E0, ED, F0
     // and F4, which keeps out overlong forms, surrogates and too high values.
     unsigned char low = 0x80;
@@ -148,36 +170,16 @@ size_t utf8SequenceLength(std::string_view bytes) {
     } else {
         return 0;
     }
-    if (bytes.size() < length || byte(1) < low || byte(1) > high) {
-        return 0;
-    }
-    for (size_t i = 2; i < length; ++i) {
-        if (byte(i) < 0x80 || byte(i) > 0xBF) {
+    for (size_t i = 1; i < static_cast<size_t>(length); ++i) {
+        if (i >= bytes.size()) {
+            return more ? -1 : 0;
+        }
+        if (byte(i) < (i == 1 ? low : 0x80) || byte(i) > (i == 1 ? high : 0xBF)) {
             return 0;
         }
     }
     return length;
 }
-
-// UTF-8 as it is, with every byte that does not start a well-formed
-// sequence replaced by U+FFFD.
-std::string validUtf8(std::string_view bytes) {
-    std::string text;
-    text.reserve(bytes.size());
-    while (!bytes.empty()) {
-        const size_t length = utf8SequenceLength(bytes);
-        if (length == 0) {
-            text += "\xEF\xBF\xBD";
-            bytes.remove_prefix(1);
-        } else {
-            text.append(bytes.substr(0, length));
-            bytes.remove_prefix(length);
-        }
-    }
-    return text;
-}
-
-} // namespace
 
 // File names are held as UTF-8 everywhere (on Windows the wide names the
 // system gives are converted to it), so showing one only mends bad bytes.

@@ -49,6 +49,11 @@ std::string SystemReason(int err);
 // system's own codes (as the file system library reports them).
 std::string ErrorReason(const std::error_code& ec);
 
+// The length of the well-formed UTF-8 sequence at the start of bytes (1 for
+// ASCII), or 0 where it is none: cut short, overlong, a surrogate or above
+// U+10FFFF; -1 where it is cut short by the end of bytes and more may come.
+int Utf8SequenceLength(std::string_view bytes, bool more);
+
 #ifdef _WIN32
 // Between the UTF-8 held inside and the system's wide texts.
 std::wstring Utf8ToWide(std::string_view text);
