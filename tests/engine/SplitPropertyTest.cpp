@@ -1,5 +1,8 @@
 // The split over thousands of generated inputs: every piece set must give back
-// the input's lines exactly, with the pieces cut and opened as they should.
+// the input's lines exactly, with the pieces cut and opened as they should;
+// the pieces of a well-formed input are well-formed (tags in its comments and
+// CDATA sections are none), and the summary at the end of the log counts what
+// the input was made with.
 //
 // The cases are seeded: DORTELGPX_PROPERTY_SEED sets the first case's seed
 // (each further case takes the next number), DORTELGPX_PROPERTY_CASES the
@@ -10,12 +13,15 @@
 #include "support/Guarantee.h"
 #include "support/RecordingReport.h"
 #include "support/SplitRules.h"
+#include "support/SummaryLog.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <random>
+#include <sstream>
 
 namespace {
 
@@ -31,14 +37,21 @@ uint64_t envNumber(const char* name, uint64_t fallback) {
 // Builds one GPX-like input from a seed: line ends of every style, headers
 // with and without a time element, waypoints, routes and tracks on one line
 // or many, several of them on a line or the whole file on one, NUL bytes,
-// lines longer than a read block, CR LF pairs across a block boundary. A
-// well-formed one is a GPX document: its text holds no markup and no NUL.
+// lines longer than a read block, CR LF pairs across a block boundary, and
+// comments and CDATA sections full of their tags (on one line or several,
+// now and then longer than a read block) in the header, between them and in
+// them. A well-formed one is a GPX document: its text holds no markup and no
+// NUL, and it holds what made() says.
 class InputMaker {
 public:
     InputMaker(uint64_t seed, bool wellFormed = false) : rng_(seed), wellFormed_(wellFormed) {}
 
     std::string make() {
         out_.clear();
+        longSection_ = false;
+        made_ = {};
+        routeSizes_.clear();
+        trackSizes_.clear();
         style_ = below(5);
         longLines_ = chance(0.05);
         // Several elements on one line, or the whole file (MapSource).
@@ -51,6 +64,13 @@ public:
         }
         return out_;
     }
+
+    // The waypoints, routes, tracks and points of the last input made, and
+    // the points of each route and track (of a well-formed one: in another,
+    // its text may make more).
+    const ElementCounts& made() const { return made_; }
+    const std::vector<int64_t>& routeSizes() const { return routeSizes_; }
+    const std::vector<int64_t>& trackSizes() const { return trackSizes_; }
 
     // A limit in KiB: mostly small, so that an input gives many pieces, now
     // and then as large as the input or larger, so that it gives none.
@@ -114,6 +134,53 @@ private:
         return s;
     }
 
+    // Start and end tags of waypoints, routes, tracks and their points, with
+    // text between them, as a comment or CDATA section may hold them.
+    std::string tagSoup() {
+        static const char* const tags[] = {"<wpt lat=\"49.1\" lon=\"16.6\">",
+                                           "</wpt>",
+                                           "<wpt lat=\"1\" lon=\"2\"/>",
+                                           "<rte>",
+                                           "</rte>",
+                                           "<rtept lat=\"1\" lon=\"2\">",
+                                           "</rtept>",
+                                           "<trk>",
+                                           "</trk>",
+                                           "<trkseg>",
+                                           "</trkseg>",
+                                           "<trkpt lat=\"1\" lon=\"2\"/>",
+                                           "</trkpt>",
+                                           "</gpx>"};
+        std::string s;
+        for (size_t n = 1 + below(4); n > 0; --n) {
+            s += tags[below(std::size(tags))];
+            if (chance(0.5)) {
+                s += text(below(12));
+            }
+        }
+        return s;
+    }
+
+    // A comment, or a CDATA section in an element `holder` (none: a
+    // comment), full of tags: on its own line or lines, now and then (where
+    // it may be long, one in an input at most) more than a read block long
+    // with tags on both sides of a block's end.
+    void section(const char* holder = nullptr, bool mayBeLong = true) {
+        const bool cdata = holder != nullptr && chance(0.5);
+        const std::string open = cdata ? std::string("<") + holder + "><![CDATA[" : "<!-- ";
+        const std::string close = cdata ? std::string("]]></") + holder + ">" : " -->";
+        std::string bytes = open + tagSoup();
+        for (size_t lines = chance(0.5) ? 1 + below(4) : 0; lines > 0; --lines) {
+            line(bytes);
+            bytes = tagSoup();
+        }
+        if (mayBeLong && longLines_ && !longSection_ && chance(0.2)) {
+            longSection_ = true;
+            bytes += text(readBlock + below(readBlock)) + tagSoup();
+        }
+        line(bytes + close);
+    }
+
     std::string timeValue(size_t n) {
         static const std::string full = "2011-09-03T08:59:26.4810513Z+01:00-0123456789abcdef";
         return full.substr(0, std::min(n, full.size())) +
@@ -127,6 +194,9 @@ private:
         if (chance(0.8)) {
             line("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
         }
+        if (chance(0.1)) {
+            section(); // before the root element
+        }
         if (chance(0.5)) {
             line("<gpx version=\"1.0\" creator=\"test\" "
                  "xmlns=\"http://www.topografix.com/GPX/1/0\">");
@@ -136,6 +206,9 @@ private:
             line("  creator=\"test\">");
         }
         line("<name>" + text(below(40)) + "</name>");
+        if (chance(0.2)) {
+            section("desc");
+        }
         // A time that is never closed is no XML.
         static const size_t wellFormedTimes[] = {0, 1, 2, 4, 5};
         switch (wellFormed_ ? wellFormedTimes[below(5)] : below(7)) {
@@ -164,6 +237,9 @@ private:
         if (chance(0.5)) {
             line("<desc>" + text(below(200)) + "</desc>");
         }
+        if (chance(0.15)) {
+            section(); // the last of the header
+        }
     }
 
     std::string wptStart() {
@@ -175,6 +251,7 @@ private:
     }
 
     void waypoint() {
+        ++made_.waypoints;
         switch (below(7)) {
         case 6: // empty, as GPSBabel writes one without a name
             lastLine(chance(0.5) ? "<wpt lat=\"49.1\" lon=\"16.6\"/>"
@@ -211,11 +288,15 @@ private:
         case 2: // what closes a comment, right after what opens it
             line("<cmt><!--></wpt>--></cmt>");
             break;
+        case 3:
+            section("cmt");
+            break;
         default:
             break;
         }
         if (chance(0.1)) {
             out_ += "</wpt>" + wptStart() + end(); // an end and a start on one line
+            ++made_.waypoints;
             line("<name>x</name>");
         }
         lastLine("</wpt>" + afterEnd());
@@ -233,7 +314,15 @@ private:
         if (chance(0.3)) {
             line("<extensions><color xmlns=\"urn:x\">" + text(below(8)) + "</color></extensions>");
         }
+        // Not long: a track or route with more than 64 KiB before its first
+        // point is not cut.
+        if (chance(0.15)) {
+            section("desc", false);
+        }
     }
+
+    // What a point holds now and then: a CDATA section full of tags.
+    std::string inPoint() { return chance(0.05) ? "<cmt><![CDATA[" + tagSoup() + "]]></cmt>" : ""; }
 
     // A route or track point: now and then several on a line.
     void point(const std::string& text) {
@@ -248,13 +337,19 @@ private:
         line(chance(0.5) ? "<rte>" : "<rte xmlns=\"x\">");
         partHead();
         const size_t points = below(chance(0.3) ? 120 : 30);
+        ++made_.routes;
+        made_.routePoints += static_cast<int64_t>(points);
+        routeSizes_.push_back(static_cast<int64_t>(points));
         for (size_t i = 0; i < points; ++i) {
+            if (chance(0.02)) {
+                section();
+            }
             if (chance(0.2)) {
                 point("<rtept lat=\"49." + std::to_string(i) + "\" lon=\"16.6\"/>");
                 continue;
             }
             point("<rtept lat=\"49.1\" lon=\"16.6\"><name>" + std::to_string(i) + text(below(20)) +
-                  "</name></rtept>");
+                  "</name>" + inPoint() + "</rtept>");
         }
         lastLine("</rte>" + afterEnd());
     }
@@ -263,11 +358,21 @@ private:
         line("<trk>");
         partHead();
         const size_t segments = 1 + below(3);
+        ++made_.tracks;
+        trackSizes_.push_back(0);
         for (size_t k = 0; k < segments; ++k) {
+            if (k > 0 && chance(0.1)) {
+                section();
+            }
             line("<trkseg>");
             const size_t points = below(longLines_ ? 2000 : 60);
+            made_.trackPoints += static_cast<int64_t>(points);
+            trackSizes_.back() += static_cast<int64_t>(points);
             for (size_t i = 0; i < points; ++i) {
                 const std::string at = std::to_string(k) + "." + std::to_string(i);
+                if (chance(0.02)) {
+                    section();
+                }
                 switch (below(8)) {
                 case 0: // empty, as MapSource writes them
                     point("<trkpt lat=\"" + at + "\" lon=\"16.6\"/>");
@@ -277,7 +382,8 @@ private:
                     point("  lat=\"" + at + "\" lon=\"16.6\"></trkpt>");
                     break;
                 default:
-                    point("<trkpt lat=\"49.1\" lon=\"16.6\"><ele>" + at + "</ele></trkpt>");
+                    point("<trkpt lat=\"49.1\" lon=\"16.6\"><ele>" + at + "</ele>" + inPoint() +
+                          "</trkpt>");
                 }
             }
             line("</trkseg>");
@@ -290,6 +396,9 @@ private:
         const size_t count = 1 + below(40);
         const size_t routesFrom = chance(0.3) ? below(count) : count;
         for (size_t i = 0; i < count; ++i) {
+            if (chance(0.1)) {
+                section();
+            }
             if (i < routesFrom) {
                 waypoint();
             } else if (chance(0.5)) {
@@ -374,11 +483,52 @@ private:
     std::mt19937_64 rng_;
     bool wellFormed_;
     std::string out_;
+    ElementCounts made_;
+    std::vector<int64_t> routeSizes_;
+    std::vector<int64_t> trackSizes_;
     size_t style_ = 0;
     bool longLines_ = false;
+    bool longSection_ = false;
     double joined_ = 0.0;
     bool flat_ = false;
 };
+
+// The summary at the end of a run's log against what the input holds: a line
+// for each of the pieces, the totals `total`, the tracks and routes cut (where
+// their points are limited) `tracks` and `routes`, the point columns where
+// the totals have points of their kind. A run that made no piece logs none.
+// Returns "" or what differs.
+std::string summaryDiffers(const std::vector<std::string>& log, size_t pieces,
+                           const ElementCounts& total, const std::optional<CutsAtLimit>& tracks,
+                           const std::optional<CutsAtLimit>& routes) {
+    const Summary summary = readSummary(log);
+    if (pieces == 0) {
+        return summary.error.empty() ? "a summary without pieces" : "";
+    }
+    std::ostringstream differs;
+    if (!summary.error.empty()) {
+        differs << summary.error;
+    } else if (summary.pieces.size() != pieces) {
+        differs << summary.pieces.size() << " lines for " << pieces << " pieces";
+    } else if (const SummaryLine& line = summary.total; line.counts != total) {
+        differs << "totals " << line.counts << ", made " << total;
+    } else if (line.routePointColumn != (total.routePoints > 0) ||
+               line.trackPointColumn != (total.trackPoints > 0)) {
+        differs << "point columns " << line.routePointColumn << line.trackPointColumn;
+    } else {
+        const CutsAtLimit none{-1, -1};
+        const CutsAtLimit& cutTracks = tracks ? *tracks : none;
+        const CutsAtLimit& cutRoutes = routes ? *routes : none;
+        if (line.cutTracks != cutTracks.cut || line.trackParts != cutTracks.parts ||
+            line.cutRoutes != cutRoutes.cut || line.routeParts != cutRoutes.parts) {
+            differs << "cut tracks " << line.cutTracks << " (" << line.trackParts << "), routes "
+                    << line.cutRoutes << " (" << line.routeParts << "); expected " << cutTracks.cut
+                    << " (" << cutTracks.parts << "), " << cutRoutes.cut << " (" << cutRoutes.parts
+                    << ")";
+        }
+    }
+    return differs.str();
+}
 
 class SplitPropertyTest : public ::testing::Test {
 protected:
@@ -423,6 +573,10 @@ TEST_F(SplitPropertyTest, WellFormedInputsGiveWellFormedPiecesHoldingItsElements
             shown(input, 300);
         ASSERT_EQ(checkPieces(input, int64_t{kib} * 1024, fixedStamp, pieces), "") << repeat;
         ASSERT_EQ(checkGuarantee(input, pieces), "") << repeat;
+        ASSERT_EQ(
+            summaryDiffers(report.lines, pieces.size(), maker.made(), std::nullopt, std::nullopt),
+            "")
+            << repeat;
     }
 }
 
@@ -473,6 +627,19 @@ TEST_F(SplitPropertyTest, WellFormedInputsKeepEveryPointWithinTheLimits) {
             " DORTELGPX_PROPERTY_CASES=6), " + limitsShown(limits) + ", input " + shown(input, 300);
         ASSERT_EQ(checkPieces(input, limits, fixedStamp, pieces), "") << repeat;
         ASSERT_EQ(checkLimitsGuarantee(input, limits, pieces), "") << repeat;
+        // Each later part of a track is a track of its own; of a route, a
+        // route that repeats a point.
+        const CutsAtLimit tracks = cutsAtLimit(maker.trackSizes(), limits.trackPoints, false);
+        const CutsAtLimit routes = cutsAtLimit(maker.routeSizes(), limits.routePoints, true);
+        ElementCounts total = maker.made();
+        total.tracks += tracks.later();
+        total.routes += routes.later();
+        total.routePoints += routes.later();
+        ASSERT_EQ(summaryDiffers(report.lines, pieces.size(), total,
+                                 limits.trackPoints > 0 ? std::optional(tracks) : std::nullopt,
+                                 limits.routePoints > 0 ? std::optional(routes) : std::nullopt),
+                  "")
+            << repeat;
     }
 }
 

@@ -2,18 +2,23 @@
 #include "support/Guarantee.h"
 #include "support/RunProgram.h"
 #include "support/SplitRules.h"
+#include "support/SummaryLog.h"
 
 #include "runtime/Text.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <numeric>
+#include <optional>
+#include <regex>
 #include <sstream>
 
 // Real GPX files from many programs, split at several sizes and under count
 // and point limits: the pieces are what the rules give, each well-formed with
 // a waypoint, route or track at least, and GPSBabel finds in all pieces
 // together what it finds in the input (and under point limits, the same
-// points, a route's repeated joining points aside).
+// points, a route's repeated joining points aside); the summary at the end of
+// the log counts in each piece what GPSBabel counts in it.
 namespace {
 
 // A tool's exit status and its output, both streams together.
@@ -129,6 +134,233 @@ TEST_P(RealWorldTest, LimitsCutPiecesAndPartsKeepingEveryPoint) {
                   countOf(counts, "total route point ct") + laterParts)
             << inPieces;
     }
+}
+
+// What GPSBabel reads in files together: its counts, and the points of each
+// route and track (in no particular order).
+//
+// Its GPX reader keeps an empty route or track (counted in "route head ct"),
+// reads a track's segments as one track (the first point of each later
+// segment is flagged as a segment's start) and counts an empty point as a
+// point: its counts are the counts of the elements, with no correction.
+// RealWorldSummaryTest below holds it to that.
+struct BabelRead {
+    ElementCounts counts;
+    std::vector<int64_t> routeSizes;
+    std::vector<int64_t> trackSizes;
+    // Empty when GPSBabel read the files and said all that is read here.
+    std::string error;
+};
+
+BabelRead babelRead(const std::vector<std::string>& files) {
+    std::vector<std::string> args{"-i", "gpx"};
+    for (const std::string& file : files) {
+        args.insert(args.end(), {"-f", file});
+    }
+    args.insert(args.end(), {"-x", "validate,debug"});
+    const Tool tool = runTool("/usr/bin/gpsbabel", args);
+    BabelRead read;
+    if (tool.status != 0) {
+        read.error = "gpsbabel failed: " + tool.output;
+        return read;
+    }
+    // "point ct: 17, waypt_count: 17", "route 1 ct: 46, waypt_count: 46", ...
+    const std::pair<const char*, int64_t ElementCounts::*> totals[] = {
+        {"point ct", &ElementCounts::waypoints},
+        {"route head ct", &ElementCounts::routes},
+        {"total route point ct", &ElementCounts::routePoints},
+        {"track head ct", &ElementCounts::tracks},
+        {"total track point ct", &ElementCounts::trackPoints}};
+    int found = 0;
+    static const std::regex line("^(point ct|route head ct|total route point ct|track head "
+                                 "ct|total track point ct|route [0-9]+ ct|track [0-9]+ ct): "
+                                 "([0-9]+),.*");
+    std::istringstream lines(tool.output);
+    for (std::string text; std::getline(lines, text);) {
+        std::smatch match;
+        if (!std::regex_match(text, match, line)) {
+            continue;
+        }
+        const std::string label = match[1];
+        const int64_t value = std::stoll(match[2]);
+        if (label.rfind("route ", 0) == 0 && label != "route head ct") {
+            read.routeSizes.push_back(value);
+            continue;
+        }
+        if (label.rfind("track ", 0) == 0 && label != "track head ct") {
+            read.trackSizes.push_back(value);
+            continue;
+        }
+        for (const auto& [name, member] : totals) {
+            if (label == name) {
+                read.counts.*member = value;
+                ++found;
+            }
+        }
+    }
+    const auto sum = [](const std::vector<int64_t>& sizes) {
+        return std::accumulate(sizes.begin(), sizes.end(), int64_t{0});
+    };
+    if (found != 5 || std::ssize(read.routeSizes) != read.counts.routes ||
+        std::ssize(read.trackSizes) != read.counts.tracks ||
+        sum(read.routeSizes) != read.counts.routePoints ||
+        sum(read.trackSizes) != read.counts.trackPoints) {
+        read.error = "gpsbabel said what was not expected: " + tool.output.substr(0, 2000);
+    }
+    return read;
+}
+
+int64_t kibibytesOf(uintmax_t bytes) {
+    return static_cast<int64_t>((bytes + 1023) / 1024);
+}
+
+// The summary in the log against the pieces and GPSBabel: each piece's line
+// names the piece, its size and what GPSBabel reads in it; the totals are
+// `total`, the cuts (where a point limit is set) `tracks` and `routes`; the
+// point columns stand in every line where the totals have points of their
+// kind. Returns "" or what differs.
+std::string summaryDiffers(const std::vector<std::string>& log,
+                           const std::vector<std::string>& pieceFiles, const ElementCounts& total,
+                           const std::optional<CutsAtLimit>& tracks,
+                           const std::optional<CutsAtLimit>& routes) {
+    const Summary summary = readSummary(log);
+    if (!summary.error.empty()) {
+        return summary.error;
+    }
+    if (summary.pieces.size() != pieceFiles.size()) {
+        return std::to_string(summary.pieces.size()) + " lines for " +
+               std::to_string(pieceFiles.size()) + " pieces";
+    }
+    std::ostringstream differs;
+    const auto columns = [&](const SummaryLine& line) {
+        if (line.routePointColumn != (total.routePoints > 0) ||
+            line.trackPointColumn != (total.trackPoints > 0)) {
+            differs << line.name << ": point columns " << line.routePointColumn
+                    << line.trackPointColumn << "; ";
+        }
+    };
+    uintmax_t bytes = 0;
+    for (size_t k = 0; k < pieceFiles.size(); ++k) {
+        const SummaryLine& line = summary.pieces[k];
+        const std::filesystem::path file(pieceFiles[k]);
+        bytes += std::filesystem::file_size(file);
+        if (line.name != file.filename().string() ||
+            line.kib != kibibytesOf(std::filesystem::file_size(file))) {
+            differs << "piece " << k << " named " << line.name << ", " << line.kib << " KiB; ";
+        }
+        const BabelRead read = babelRead({pieceFiles[k]});
+        if (!read.error.empty()) {
+            return read.error;
+        }
+        if (line.counts != read.counts) {
+            differs << line.name << ": " << line.counts << ", GPSBabel " << read.counts << "; ";
+        }
+        columns(line);
+    }
+    const SummaryLine& totals = summary.total;
+    if (totals.name != "Celkem" || totals.kib != kibibytesOf(bytes) || totals.counts != total) {
+        differs << "totals " << totals.name << " " << totals.kib << " KiB " << totals.counts
+                << ", expected " << total << "; ";
+    }
+    columns(totals);
+    const auto cutsDiffer = [&](const char* what, int64_t cut, int64_t parts,
+                                const std::optional<CutsAtLimit>& expected) {
+        const CutsAtLimit none{-1, -1};
+        const CutsAtLimit& want = expected ? *expected : none;
+        if (cut != want.cut || parts != want.parts) {
+            differs << what << " cut " << cut << " (parts " << parts << "), expected " << want.cut
+                    << " (" << want.parts << "); ";
+        }
+    };
+    cutsDiffer("tracks", totals.cutTracks, totals.trackParts, tracks);
+    cutsDiffer("routes", totals.cutRoutes, totals.routeParts, routes);
+    return differs.str();
+}
+
+TEST_P(RealWorldTest, SummaryCountsWhatGpsBabelReads) {
+    const std::string source = std::string(REALWORLD_DIR) + "/" + GetParam();
+    const BabelRead input = babelRead({source});
+    ASSERT_EQ(input.error, "");
+
+    // Pieces of a fifth of the input, about five of them; then the same with
+    // the largest track and route cut into three parts or so (a route's
+    // limit is 2 at least), and the others cut that are as large.
+    const int64_t kib = std::max<int64_t>(1, kibibytesOf(std::filesystem::file_size(source)) / 5);
+    const auto largest = [](const std::vector<int64_t>& sizes) {
+        return sizes.empty() ? 0 : *std::max_element(sizes.begin(), sizes.end());
+    };
+    const int64_t trackLimit = std::max<int64_t>(1, (largest(input.trackSizes) + 2) / 3);
+    const int64_t routeLimit = std::max<int64_t>(2, (largest(input.routeSizes) + 2) / 3);
+    for (const bool points : {false, true}) {
+        SCOPED_TRACE(std::to_string(kib) + " KiB" +
+                     (points ? ", track points " + std::to_string(trackLimit) + ", route points " +
+                                   std::to_string(routeLimit)
+                             : ""));
+        reset();
+        trackPointLimit = points ? trackLimit : 0;
+        routePointLimit = points ? routeLimit : 0;
+        const std::string folder = path(points ? "points" : "plain");
+        std::filesystem::create_directory(folder);
+        std::filesystem::copy_file(source, folder + "/in.gpx");
+        splitFile(folder + "/in.gpx", std::to_string(kib));
+        ASSERT_EQ(errorText(), "");
+        const std::vector<std::string> pieceFiles = pieceNames(folder + "/in.gpx");
+        ASSERT_FALSE(pieceFiles.empty());
+
+        // Each later part of a track is a track of its own; of a route, a
+        // route that repeats a point.
+        ElementCounts total = input.counts;
+        std::optional<CutsAtLimit> tracks;
+        std::optional<CutsAtLimit> routes;
+        if (points) {
+            tracks = cutsAtLimit(input.trackSizes, trackLimit, false);
+            routes = cutsAtLimit(input.routeSizes, routeLimit, true);
+            total.tracks += tracks->later();
+            total.routes += routes->later();
+            total.routePoints += routes->later();
+        }
+        EXPECT_EQ(summaryDiffers(runLog(), pieceFiles, total, tracks, routes), "");
+    }
+}
+
+// The counts above are exact only where GPSBabel and the summary count the
+// same things: empty routes and tracks (also as "<rte/>"), empty segments,
+// several segments in a track, empty points, and tags in comments and CDATA
+// sections, which are none.
+class RealWorldSummaryTest : public EngineTest {};
+
+TEST_F(RealWorldSummaryTest, EmptyAndSegmentedElementsCountAlikeInGpsBabelAndTheSummary) {
+    const std::string input =
+        "<?xml version=\"1.0\"?>\n"
+        "<gpx version=\"1.1\" creator=\"x\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+        "<time>2024-01-01T00:00:00Z</time>\n"
+        "<!-- <wpt lat=\"1\" lon=\"2\"></wpt>\n<trk><trkseg><trkpt lat=\"1\" lon=\"2\"/> -->\n"
+        "<wpt lat=\"1\" lon=\"2\"><desc><![CDATA[<rte>\n<rtept lat=\"1\" lon=\"2\"/></rte>]]>"
+        "</desc></wpt>\n"
+        "<wpt lat=\"1\" lon=\"3\"/>\n"
+        "<rte><name>a</name></rte>\n"
+        "<rte/>\n"
+        "<trk/>\n"
+        "<trk><name>b</name></trk>\n"
+        "<trk><name>c</name><trkseg></trkseg></trk>\n"
+        "<trk><name>d</name><trkseg><trkpt lat=\"1\" lon=\"2\"/></trkseg><trkseg/>\n"
+        "<trkseg><trkpt lat=\"1\" lon=\"3\"></trkpt>\n<trkpt lat=\"1\" lon=\"4\"/></trkseg></trk>\n"
+        "<rte><rtept lat=\"1\" lon=\"2\"/><!-- <rtept lat=\"1\" lon=\"2\"/> -->\n"
+        "<rtept lat=\"1\" lon=\"2\"></rtept></rte>\n"
+        "</gpx>\n";
+    ASSERT_TRUE(wellFormed(input));
+    const std::string file = path("in.gpx");
+    writeFile(file, input);
+    const BabelRead read = babelRead({file});
+    ASSERT_EQ(read.error, "");
+    ASSERT_EQ(read.counts, (ElementCounts{2, 3, 4, 2, 3}));
+    // One element a piece, or as near as the limits make it.
+    elementLimit = 1;
+    splitFile(file, "0");
+    ASSERT_EQ(errorText(), "");
+    const std::vector<std::string> pieceFiles = pieceNames(file);
+    ASSERT_GT(pieceFiles.size(), 4u);
+    EXPECT_EQ(summaryDiffers(runLog(), pieceFiles, read.counts, std::nullopt, std::nullopt), "");
 }
 
 std::vector<std::string> realWorldFiles() {
