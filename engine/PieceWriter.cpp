@@ -13,7 +13,7 @@ constexpr int64_t closingBytes = 10;
 } // namespace
 
 void PieceWriter::setUtf8(bool utf8) {
-    inspector.setUtf8(utf8);
+    checker_.setUtf8(utf8);
     copies.setUtf8(utf8);
 }
 
@@ -23,11 +23,11 @@ void PieceWriter::start() {
 
 void PieceWriter::write(const char* bytes, size_t n) {
     if (mend) {
-        inspector.take(bytes, n, &sink);
+        checker_.take(bytes, n, &sink);
         counted(sink.taken());
         return;
     }
-    inspector.take(bytes, n, nullptr);
+    checker_.take(bytes, n, nullptr);
     piece.write(bytes, n);
     counted(static_cast<int64_t>(n));
 }
@@ -39,7 +39,7 @@ void PieceWriter::writeLfLines(const char* bytes, size_t n) {
         sink.lfLines = false;
         return;
     }
-    inspector.take(bytes, n, nullptr);
+    checker_.take(bytes, n, nullptr);
     int64_t written = 0;
     for (size_t at = 0; at < n;) {
         const auto* lf = static_cast<const char*>(std::memchr(bytes + at, '\n', n - at));
@@ -52,7 +52,7 @@ void PieceWriter::writeLfLines(const char* bytes, size_t n) {
 }
 
 void PieceWriter::endLine(bool ofInput) {
-    inspector.lineEnd(mend ? &sink : nullptr, ofInput);
+    checker_.lineEnd(mend ? &sink : nullptr, ofInput);
     piece.write("\r\n", 2);
     counted(2 + sink.taken());
 }
@@ -116,7 +116,7 @@ void PieceWriter::warn(const std::string& text) {
 
 // The piece is complete, `closing` bytes after what was counted in it.
 void PieceWriter::pieceEnded(int64_t closing) {
-    PieceCounts counts = inspector.takeCounts();
+    PieceCounts counts = checker_.takeCounts();
     counts += copied;
     copied = {};
     made_.push_back({pieceName(), headerBytes + inPiece_ + closing, counts});
@@ -158,7 +158,7 @@ void PieceWriter::nextPiece(std::string& header) {
 }
 
 void PieceWriter::finish() {
-    inspector.finish(mend ? &sink : nullptr);
+    checker_.finish(mend ? &sink : nullptr);
     counted(sink.taken());
     piece.close();
     pieceEnded(0);

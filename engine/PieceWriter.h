@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Inspector.h"
+#include "engine/Checker.h"
 #include "engine/SplitReport.h"
 #include "runtime/Clock.h"
 #include "runtime/Files.h"
@@ -22,7 +22,7 @@ struct PieceMade {
 // wrote and moves the progress bars, and changes pieces (closes one with an
 // empty line and "</gpx>", opens the next with the header, its time
 // refreshed). Every line end it writes is CR LF. Every byte of the input it
-// writes goes through the inspector (see Inspector.h), which counts what
+// writes goes through the checker (see Checker.h), which counts what
 // each piece holds and finds the flaws, and with mending mends them, also
 // in the bytes it writes again.
 class PieceWriter {
@@ -33,8 +33,8 @@ public:
     PieceWriter(SplitReport& report, const std::string& base, const Clock& clock, int64_t fileSize,
                 int64_t limit, int64_t elementLimit, bool mend)
         : report(report), base(base), clock(clock), fileSize(fileSize), limit(limit),
-          elementLimit(elementLimit), mend(mend), inspector(true, mend),
-          copies(true, mend, Inspector::Role::Copy), sink(piece) {}
+          elementLimit(elementLimit), mend(mend), checker_(true, mend),
+          copies(true, mend, Checker::Role::Copy), sink(piece) {}
 
     // Before the first bytes: whether the input is UTF-8.
     void setUtf8(bool utf8);
@@ -72,7 +72,7 @@ public:
     std::string pieceName() const;
     // The pieces made, the flaws found, the warnings given.
     const std::vector<PieceMade>& made() const { return made_; }
-    const Inspector& inspection() const { return inspector; }
+    const Checker& checker() const { return checker_; }
     int warnings() const { return warnings_; }
 
 private:
@@ -107,8 +107,8 @@ private:
     int64_t headerBytes = 0;
     int index = 0;
     OutputTextFile piece;
-    Inspector inspector;
-    Inspector copies;
+    Checker checker_;
+    Checker copies;
     PieceSink sink;
     std::vector<PieceMade> made_;
     PieceCounts copied;

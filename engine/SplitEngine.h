@@ -31,7 +31,7 @@ struct SplitRequest {
     int64_t trackPointLimit = 0;
     int64_t routePointLimit = 0;
     // Write the pieces with the bytes for which a receiver drops a file
-    // mended (see Inspector.h).
+    // mended (see Checker.h).
     bool mend = false;
 };
 

@@ -181,8 +181,8 @@ void SplitRun::finish() {
 
 // What a receiver would drop the pieces for, and what was mended.
 void SplitRun::logFlaws() {
-    const Inspector& inspection = writer->inspection();
-    const std::vector<std::string> found = flawWarnings(inspection.flaws());
+    const Checker& checker = writer->checker();
+    const std::vector<std::string> found = flawWarnings(checker.flaws());
     if (found.empty()) {
         return;
     }
@@ -190,11 +190,11 @@ void SplitRun::logFlaws() {
     for (const std::string& text : found) {
         writer->warn(text);
     }
-    const auto& flaws = inspection.flaws();
+    const auto& flaws = checker.flaws();
     const bool mendable = std::any_of(flaws.begin(), flaws.end() - 1,
                                       [](const FlawsOfKind& kind) { return kind.count > 0; });
     if (request.mend) {
-        log("Opraveno bajtů : " + std::to_string(inspection.mended()));
+        log("Opraveno bajtů : " + std::to_string(checker.mended()));
     } else if (mendable) {
         log("Přístroj může takový soubor celý odmítnout; tyto znaky opraví volba „Opravit chybné "
             "znaky“ (--fix).");

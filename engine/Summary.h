@@ -1,7 +1,7 @@
 #pragma once
 
+#include "engine/Checker.h"
 #include "engine/Cutter.h"
-#include "engine/Inspector.h"
 #include "engine/PieceWriter.h"
 
 #include <array>

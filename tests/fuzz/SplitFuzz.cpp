@@ -1,11 +1,11 @@
 // Coverage-guided fuzz target for the split engine: every input, at the
 // limits its first bytes give (see fuzzCase), must give pieces that pass
-// checkPieces, and the inspector must find and mend the same in it whether
+// checkPieces, and the checker must find and mend the same in it whether
 // it comes whole or in pieces of a few bytes (their length from the first
 // byte). A failure prints what is wrong and aborts, so the fuzzer keeps the
 // input.
 
-#include "support/Inspection.h"
+#include "support/CheckBytes.h"
 #include "support/SplitRules.h"
 #include "support/TestSupport.h"
 
@@ -25,10 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     }
     const size_t step = size > 0 ? 1 + data[0] % 17 : 1;
-    const std::string inspected = inspectionDifference(inspect(c.input, step, step % 2 == 0),
-                                                       inspect(c.input, c.input.size() + 1, true));
-    if (!inspected.empty()) {
-        std::fprintf(stderr, "inspected in pieces of %zu bytes: %s\n", step, inspected.c_str());
+    const std::string checked = checkDifference(checkBytes(c.input, step, step % 2 == 0),
+                                                checkBytes(c.input, c.input.size() + 1, true));
+    if (!checked.empty()) {
+        std::fprintf(stderr, "checked in pieces of %zu bytes: %s\n", step, checked.c_str());
         std::abort();
     }
     return 0;

@@ -1,4 +1,4 @@
-#include "support/Inspection.h"
+#include "support/CheckBytes.h"
 
 namespace {
 
@@ -10,27 +10,27 @@ public:
 
 } // namespace
 
-Inspection inspect(const std::string& input, size_t step, bool lineEnds, bool mend, bool utf8) {
-    Inspector inspector(utf8, mend);
+CheckResult checkBytes(const std::string& input, size_t step, bool lineEnds, bool mend, bool utf8) {
+    Checker checker(utf8, mend);
     StringSink sink;
     ByteSink* out = mend ? &sink : nullptr;
     size_t at = 0;
     while (at < input.size()) {
         const size_t lf = lineEnds ? input.find('\n', at) : std::string::npos;
         const size_t end = std::min(lf == std::string::npos ? input.size() : lf, at + step);
-        inspector.take(input.data() + at, end - at, out);
+        checker.take(input.data() + at, end - at, out);
         at = end;
         if (at == lf) {
-            inspector.lineEnd(out);
+            checker.lineEnd(out);
             sink.text += "\n";
             ++at;
         }
     }
-    inspector.finish(out);
-    return {inspector.takeCounts(), inspector.flaws(), inspector.mended(), sink.text};
+    checker.finish(out);
+    return {checker.takeCounts(), checker.flaws(), checker.mended(), sink.text};
 }
 
-std::string inspectionDifference(const Inspection& got, const Inspection& want) {
+std::string checkDifference(const CheckResult& got, const CheckResult& want) {
     const PieceCounts& a = got.counts;
     const PieceCounts& b = want.counts;
     if (a.waypoints != b.waypoints || a.routes != b.routes || a.tracks != b.tracks ||

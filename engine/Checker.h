@@ -38,7 +38,7 @@ struct FlawsOfKind {
     std::string holder;
 };
 
-// Where the inspector passes the bytes it mended on to.
+// Where the checker passes the bytes it mended on to.
 class ByteSink {
 public:
     virtual void put(const char* bytes, size_t n) = 0;
@@ -51,7 +51,7 @@ protected:
 // says so, or it has none or one without an encoding.
 bool readsAsUtf8(std::string_view fileStart);
 
-// The inspector: looks once at every byte that goes from the input into the
+// The checker: looks once at every byte that goes from the input into the
 // pieces, in their order. It counts what each piece holds (the starts of
 // waypoints, routes, tracks and points) and the flaws by kind, each kind's
 // first with its line and the name of what holds it. Asked to mend, it
@@ -61,10 +61,10 @@ bool readsAsUtf8(std::string_view fileStart);
 //
 // In a copy (bytes of the input written again: the header of a later piece,
 // the start of a track's next part) it counts and mends but finds no flaw.
-class Inspector {
+class Checker {
 public:
     enum class Role { Input, Copy };
-    Inspector(bool utf8, bool mend, Role role = Role::Input)
+    Checker(bool utf8, bool mend, Role role = Role::Input)
         : utf8_(utf8), mend_(mend), role_(role) {}
 
     // Before the first bytes: whether the input is UTF-8.

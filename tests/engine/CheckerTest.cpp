@@ -1,8 +1,8 @@
-// The inspector on its own: what it finds does not depend on how the bytes
+// The checker on its own: what it finds does not depend on how the bytes
 // come, and what it counts and mends byte by byte.
 
-#include "engine/Inspector.h"
-#include "support/Inspection.h"
+#include "engine/Checker.h"
+#include "support/CheckBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 
 namespace {
 
-void expectSame(const Inspection& got, const Inspection& want) {
-    EXPECT_EQ(inspectionDifference(got, want), "");
+void expectSame(const CheckResult& got, const CheckResult& want) {
+    EXPECT_EQ(checkDifference(got, want), "");
 }
 
 // Every kind of flaw and of tag near every other, so that any cut of the
@@ -31,12 +31,12 @@ const std::string mixed =
     "<wpt><name>Q<b>bold</b>" +
     std::string(70, 'z') + "\x05</name></wpt>\n</gpx>";
 
-TEST(InspectorTest, FindsTheSameHoweverTheBytesCome) {
-    const Inspection whole = inspect(mixed, mixed.size(), true);
+TEST(CheckerTest, FindsTheSameHoweverTheBytesCome) {
+    const CheckResult whole = checkBytes(mixed, mixed.size(), true);
     for (const bool lineEnds : {true, false}) {
         for (size_t step = 1; step <= 80; ++step) {
             SCOPED_TRACE("step " + std::to_string(step) + (lineEnds ? ", line ends" : ""));
-            expectSame(inspect(mixed, step, lineEnds), whole);
+            expectSame(checkBytes(mixed, step, lineEnds), whole);
             if (HasFailure()) {
                 return;
             }
@@ -44,8 +44,8 @@ TEST(InspectorTest, FindsTheSameHoweverTheBytesCome) {
     }
 }
 
-TEST(InspectorTest, CountsFlawsAndMendsByteByByte) {
-    const Inspection got = inspect(mixed, mixed.size(), true);
+TEST(CheckerTest, CountsFlawsAndMendsByteByByte) {
+    const CheckResult got = checkBytes(mixed, mixed.size(), true);
     EXPECT_EQ(got.counts.waypoints, 4);
     EXPECT_EQ(got.counts.routes, 1);
     EXPECT_EQ(got.counts.tracks, 1);
@@ -84,32 +84,32 @@ TEST(InspectorTest, CountsFlawsAndMendsByteByByte) {
 
 // The name ends at the first "<" after it, also one that begins no tag
 // looked for, and also when the bytes are looked at many at a time.
-TEST(InspectorTest, NameEndsAtTheFirstTagAfterIt) {
+TEST(CheckerTest, NameEndsAtTheFirstTagAfterIt) {
     const std::string input =
         "<gpx><wpt><name>Q<b>bold</b>" + std::string(70, 'z') + "\x05</name></wpt></gpx>";
     for (const size_t step : {input.size(), size_t{1}}) {
-        EXPECT_EQ(inspect(input, step, true).flaws[size_t(Flaw::Control)].holder, "Q");
+        EXPECT_EQ(checkBytes(input, step, true).flaws[size_t(Flaw::Control)].holder, "Q");
     }
 }
 
-TEST(InspectorTest, WithoutMendingPassesNothingAndMendsNothing) {
-    const Inspection got = inspect(mixed, 7, true, false);
+TEST(CheckerTest, WithoutMendingPassesNothingAndMendsNothing) {
+    const CheckResult got = checkBytes(mixed, 7, true, false);
     EXPECT_EQ(got.out, std::string(std::count(mixed.begin(), mixed.end(), '\n'), '\n'));
     EXPECT_EQ(got.mended, 0);
-    expectSame(Inspection{got.counts, got.flaws, 0, ""},
-               Inspection{got.counts, inspect(mixed, mixed.size(), true).flaws, 0, ""});
+    expectSame(CheckResult{got.counts, got.flaws, 0, ""},
+               CheckResult{got.counts, checkBytes(mixed, mixed.size(), true).flaws, 0, ""});
 }
 
-TEST(InspectorTest, FileThatIsNotUtf8HasNoBytesOfOtherEncodingsFound) {
-    const Inspection got =
-        inspect("<wpt><name>Kl\xE1\x9Aterec</name>\x01</wpt>", 5, true, true, false);
+TEST(CheckerTest, FileThatIsNotUtf8HasNoBytesOfOtherEncodingsFound) {
+    const CheckResult got =
+        checkBytes("<wpt><name>Kl\xE1\x9Aterec</name>\x01</wpt>", 5, true, true, false);
     EXPECT_EQ(got.flaws[size_t(Flaw::NotUtf8)].count, 0);
     EXPECT_EQ(got.flaws[size_t(Flaw::Control)].count, 1);
     EXPECT_EQ(got.flaws[size_t(Flaw::Control)].holder, "Kl??terec");
     EXPECT_EQ(got.out, "<wpt><name>Kl\xE1\x9Aterec</name> </wpt>");
 }
 
-TEST(InspectorTest, EncodingIsReadFromTheDeclaration) {
+TEST(CheckerTest, EncodingIsReadFromTheDeclaration) {
     const std::pair<std::string, bool> cases[] = {
         {"<gpx>", true},
         {"<?xml version=\"1.0\"?><gpx>", true},

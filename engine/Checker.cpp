@@ -1,4 +1,4 @@
-#include "engine/Inspector.h"
+#include "engine/Checker.h"
 
 #include "runtime/Text.h"
 
@@ -525,7 +525,7 @@ bool readsAsUtf8(std::string_view fileStart) {
     return name == "utf-8" || name == "utf8";
 }
 
-void Inspector::take(const char* bytes, size_t n, ByteSink* out) {
+void Checker::take(const char* bytes, size_t n, ByteSink* out) {
     size_t at = 0;
     if (!carry_.empty()) {
         at = takeCarried(bytes, n, out);
@@ -539,7 +539,7 @@ void Inspector::take(const char* bytes, size_t n, ByteSink* out) {
 // What was carried, with the first bytes after it: only what begins in the
 // carried bytes is decided here (or, when these are all the bytes there
 // are, everything); the rest is scanned in place.
-size_t Inspector::takeCarried(const char* bytes, size_t n, ByteSink* out) {
+size_t Checker::takeCarried(const char* bytes, size_t n, ByteSink* out) {
     const size_t carried = carry_.size();
     const size_t taken = std::min(n, lookahead);
     buffer_ = carry_;
@@ -555,12 +555,12 @@ size_t Inspector::takeCarried(const char* bytes, size_t n, ByteSink* out) {
     return stop - carried;
 }
 
-void Inspector::keepCarry(const char* bytes, size_t from, size_t n) {
+void Checker::keepCarry(const char* bytes, size_t from, size_t n) {
     carry_.assign(bytes + from, n - from);
 }
 
 // What was carried is decided as it stands.
-void Inspector::resolveCarry(ByteSink* out) {
+void Checker::resolveCarry(ByteSink* out) {
     if (carry_.empty()) {
         return;
     }
@@ -569,7 +569,7 @@ void Inspector::resolveCarry(ByteSink* out) {
     scan(buffer_.data(), 0, buffer_.size(), buffer_.size(), false, out);
 }
 
-void Inspector::lineEnd(ByteSink* out, bool ofInput) {
+void Checker::lineEnd(ByteSink* out, bool ofInput) {
     resolveCarry(out);
     if (capturing_ && !name_.empty() && name_.back() != ' ') {
         name_ += ' ';
@@ -580,19 +580,19 @@ void Inspector::lineEnd(ByteSink* out, bool ofInput) {
     tail_[1] = '\n';
 }
 
-void Inspector::finish(ByteSink* out) {
+void Checker::finish(ByteSink* out) {
     resolveCarry(out);
 }
 
-PieceCounts Inspector::takeCounts() {
+PieceCounts Checker::takeCounts() {
     return std::exchange(counts_, PieceCounts{});
 }
 
 // Scans data from `from` up to n, deciding what begins before eventsBefore;
 // more: bytes may follow n. Returns where it stopped: n, or where something
 // begins that is not decided (or is at or past eventsBefore).
-size_t Inspector::scan(const char* data, size_t from, size_t n, size_t eventsBefore, bool more,
-                       ByteSink* out) {
+size_t Checker::scan(const char* data, size_t from, size_t n, size_t eventsBefore, bool more,
+                     ByteSink* out) {
     data_ = data;
     out_ = out;
     base_ = next_ - static_cast<int64_t>(from);
@@ -632,7 +632,7 @@ size_t Inspector::scan(const char* data, size_t from, size_t n, size_t eventsBef
 }
 
 // Looks at the byte at p: returns how many bytes it decided, 0 for none yet.
-size_t Inspector::handle(size_t p, size_t n, bool more) {
+size_t Checker::handle(size_t p, size_t n, bool more) {
     const auto c = static_cast<unsigned char>(data_[p]);
     if (c == '<') {
         return section_ == Section::None ? tag(p, n, more) : tagInSection(p, n, more);
@@ -651,7 +651,7 @@ size_t Inspector::handle(size_t p, size_t n, bool more) {
     return 1;
 }
 
-size_t Inspector::tag(size_t p, size_t n, bool more) {
+size_t Checker::tag(size_t p, size_t n, bool more) {
     const Found found = markupAt(std::string_view(data_ + p, n - p), more, false);
     if (found.what == Markup::Undecided) {
         return 0;
@@ -704,7 +704,7 @@ size_t Inspector::tag(size_t p, size_t n, bool more) {
     return found.length;
 }
 
-size_t Inspector::tagInSection(size_t p, size_t n, bool more) {
+size_t Checker::tagInSection(size_t p, size_t n, bool more) {
     const Found found = markupAt(std::string_view(data_ + p, n - p), more, true);
     if (found.what == Markup::Undecided) {
         return 0;
@@ -717,7 +717,7 @@ size_t Inspector::tagInSection(size_t p, size_t n, bool more) {
 
 // A ">" in a section: it closes the section after "--" (a comment) or "]]"
 // (a CDATA section) that stand after what opened it.
-size_t Inspector::sectionEnd(size_t p) {
+size_t Checker::sectionEnd(size_t p) {
     const char closing = section_ == Section::Comment ? '-' : ']';
     if (base_ + static_cast<int64_t>(p) - 2 >= sectionFrom_ && byteBefore(p, 1) == closing &&
         byteBefore(p, 2) == closing) {
@@ -726,7 +726,7 @@ size_t Inspector::sectionEnd(size_t p) {
     return 1;
 }
 
-size_t Inspector::ampersand(size_t p, size_t n, bool more) {
+size_t Checker::ampersand(size_t p, size_t n, bool more) {
     const int64_t length = entityAt(std::string_view(data_ + p, n - p), more);
     if (length < 0) {
         return 0;
@@ -739,7 +739,7 @@ size_t Inspector::ampersand(size_t p, size_t n, bool more) {
     return 1;
 }
 
-size_t Inspector::highByte(size_t p, size_t n, bool more) {
+size_t Checker::highByte(size_t p, size_t n, bool more) {
     const int length = Utf8SequenceLength(std::string_view(data_ + p, n - p), more);
     if (length < 0) {
         return 0;
@@ -752,7 +752,7 @@ size_t Inspector::highByte(size_t p, size_t n, bool more) {
     return 1;
 }
 
-void Inspector::flaw(Flaw kind, size_t p) {
+void Checker::flaw(Flaw kind, size_t p) {
     if (role_ != Role::Input) {
         return;
     }
@@ -773,7 +773,7 @@ void Inspector::flaw(Flaw kind, size_t p) {
 }
 
 // With mending, the byte at p (and n - 1 after it) is passed on as `with`.
-void Inspector::replace(size_t p, size_t n, std::string_view with) {
+void Checker::replace(size_t p, size_t n, std::string_view with) {
     if (!mend_) {
         return;
     }
@@ -787,17 +787,17 @@ void Inspector::replace(size_t p, size_t n, std::string_view with) {
     }
 }
 
-int64_t Inspector::lineAt(size_t p) {
+int64_t Checker::lineAt(size_t p) {
     lines_ += lineFeeds(data_ + counted_, p - counted_);
     counted_ = p;
     return lines_ + 1;
 }
 
-char Inspector::byteBefore(size_t p, size_t back) const {
+char Checker::byteBefore(size_t p, size_t back) const {
     return p >= back ? data_[p - back] : tail_[2 - (back - p)];
 }
 
-void Inspector::enterElement() {
+void Checker::enterElement() {
     if (role_ != Role::Input) {
         return;
     }
@@ -806,7 +806,7 @@ void Inspector::enterElement() {
     nameSought_ = true;
 }
 
-void Inspector::leaveElement() {
+void Checker::leaveElement() {
     inElement_ = false;
     nameSought_ = false;
     capturing_ = false;
@@ -817,14 +817,14 @@ void Inspector::leaveElement() {
 
 // Where a "<" stands from where the name began up to end, the name ends at
 // the first: the bytes looked at leave out most "<".
-void Inspector::settleCapture(size_t end) {
+void Checker::settleCapture(size_t end) {
     if (const void* lt = std::memchr(data_ + captureFrom_, '<', end - captureFrom_)) {
         endCapture(static_cast<size_t>(static_cast<const char*>(lt) - data_));
     }
 }
 
 // The element's name ends at p.
-void Inspector::endCapture(size_t p) {
+void Checker::endCapture(size_t p) {
     capturing_ = false;
     if (p > captureFrom_ && name_.size() < maxNameBytes) {
         name_.append(data_ + captureFrom_, std::min(p - captureFrom_, maxNameBytes));
