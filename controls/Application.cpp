@@ -2,6 +2,7 @@
 
 #include "controls/Dialogs.h"
 #include "controls/Form.h"
+#include "runtime/Language.h"
 
 TApplication* Application = nullptr;
 
@@ -78,7 +79,7 @@ void TApplication::call(const std::function<void()>& handler) {
     } catch (const std::exception& error) {
         ShowException(error);
     } catch (...) {
-        ShowException(std::runtime_error("Neznámá chyba"));
+        ShowException(std::runtime_error(_("Neznámá chyba")));
     }
     --handlerDepth_;
     if (handlerDepth_ == 0 && terminated_) {

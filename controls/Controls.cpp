@@ -3,6 +3,7 @@
 #include "controls/Application.h"
 #include "controls/Form.h"
 #include "runtime/Exceptions.h"
+#include "runtime/Language.h"
 #include "runtime/Text.h"
 
 #include <algorithm>
@@ -126,16 +127,18 @@ TProgressBar::TProgressBar(TForm* owner, std::string name)
 
 void TProgressBar::setMin(int64_t value) {
     if (value > max_) {
-        throw Exception("Neplatná hodnota ukazatele průběhu: minimum " + std::to_string(value) +
-                        " je větší než maximum " + std::to_string(max_));
+        throw Exception(
+            Format(_("Neplatná hodnota ukazatele průběhu: minimum %s je větší než maximum %s"),
+                   {std::to_string(value), std::to_string(max_)}));
     }
     min_ = value;
 }
 
 void TProgressBar::setMax(int64_t value) {
     if (value < min_) {
-        throw Exception("Neplatná hodnota ukazatele průběhu: maximum " + std::to_string(value) +
-                        " je menší než minimum " + std::to_string(min_));
+        throw Exception(
+            Format(_("Neplatná hodnota ukazatele průběhu: maximum %s je menší než minimum %s"),
+                   {std::to_string(value), std::to_string(min_)}));
     }
     max_ = value;
 }

@@ -1,5 +1,7 @@
 #include "controls/Platform.h"
 
+#include "runtime/Language.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -71,14 +73,14 @@ std::string ProgramFolder() {
 
 #ifdef _WIN32
 // The Win32 toolkit is linked into the program: Windows has no Qt of ours.
-extern "C" Toolkit* dortelgpx_toolkit();
+extern "C" Toolkit* dortelgpx_toolkit(const char* language);
 
 const char* WindowToolkitModule() {
     return "dortelgpx.exe";
 }
 
 Toolkit* LoadWindowToolkit(std::string&) {
-    return dortelgpx_toolkit();
+    return dortelgpx_toolkit(CurrentLanguage());
 }
 #else
 const char* WindowToolkitModule() {
@@ -91,8 +93,8 @@ Toolkit* LoadWindowToolkit(std::string& reason) {
         dir / DORTELGPX_WIDGETS_MODULE,
         (dir / DORTELGPX_MODULE_DIR / DORTELGPX_WIDGETS_MODULE).lexically_normal(),
     };
-    reason = "není v " + candidates[0].parent_path().string() + " ani v " +
-             candidates[1].parent_path().string();
+    reason = Format(_("není v %s ani v %s"),
+                    {candidates[0].parent_path().string(), candidates[1].parent_path().string()});
     for (const std::filesystem::path& candidate : candidates) {
         std::error_code error;
         if (!std::filesystem::exists(candidate, error)) {
@@ -100,9 +102,10 @@ Toolkit* LoadWindowToolkit(std::string& reason) {
         }
         // Kept loaded for the rest of the program's life.
         void* module = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (auto entry =
-                module ? reinterpret_cast<Toolkit* (*)()>(dlsym(module, toolkitEntry)) : nullptr) {
-            return entry();
+        using Entry = Toolkit* (*)(const char* language);
+        if (auto entry = module ? reinterpret_cast<Entry>(dlsym(module, toolkitEntry)) : nullptr) {
+            // The module holds the texts of its own, in the program's language.
+            return entry(CurrentLanguage());
         }
         const char* failure = dlerror();
         reason = failure ? failure : "";

@@ -189,5 +189,6 @@ public:
     virtual std::string saveOptions(const OptionTexts& values) = 0;
 };
 
-// The module's entry point, a C function of this name that returns its toolkit.
+// The module's entry point, a C function of this name that takes the language
+// of the program's texts (CurrentLanguage) and returns its toolkit.
 inline constexpr const char* toolkitEntry = "dortelgpx_toolkit";

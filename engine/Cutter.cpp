@@ -1,5 +1,7 @@
 #include "engine/Cutter.h"
 
+#include "runtime/Language.h"
+
 namespace {
 
 // What follows an end tag that may end a piece or a part is held back up to
@@ -198,8 +200,9 @@ void Cutter::pointEnded(int64_t limit, Hold hold) {
     if (part.beforeTooLong) {
         if (!part.warned) {
             part.warned = true;
-            writer.warn(std::string(part.route ? "trasa" : "stopa") +
-                        " má před prvním bodem víc než 64 KiB, nebude rozdělena");
+            writer.warn(part.route
+                            ? _("trasa má před prvním bodem víc než 64 KiB, nebude rozdělena")
+                            : _("stopa má před prvním bodem víc než 64 KiB, nebude rozdělena"));
         }
         return;
     }

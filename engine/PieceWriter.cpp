@@ -2,6 +2,7 @@
 
 #include "engine/PieceName.h"
 #include "engine/SplitEngine.h"
+#include "runtime/Language.h"
 #include "runtime/Text.h"
 
 #include <algorithm>
@@ -111,7 +112,7 @@ void PieceWriter::elementEnded() {
 
 void PieceWriter::warn(const std::string& text) {
     ++warnings_;
-    report.log("VAROVÁNÍ: " + text);
+    report.log(_("VAROVÁNÍ: ") + text);
 }
 
 // The piece is complete, `closing` bytes after what was counted in it.
@@ -127,10 +128,10 @@ void PieceWriter::nextPiece(std::string& header) {
     piece.writeLine("</gpx>");
     piece.close();
     pieceEnded(closingBytes);
-    report.log("Soubor : " + PathToText(namePiece(report, base, index)) + " vytvořen ...");
+    logMade();
     ++index;
     report.log("");
-    report.log("Vytváření souboru : " + PathToText(namePiece(report, base, index)));
+    report.log(_("Vytváření souboru : ") + PathToText(namePiece(report, base, index)));
     piece.create(namePiece(report, base, index));
     header = refreshHeader(report, header, clock);
     if (mend) {
@@ -162,7 +163,11 @@ void PieceWriter::finish() {
     counted(sink.taken());
     piece.close();
     pieceEnded(0);
-    report.log("Soubor : " + PathToText(namePiece(report, base, index)) + " vytvořen ...");
+    logMade();
+}
+
+void PieceWriter::logMade() {
+    report.log(Format(_("Soubor : %s vytvořen ..."), {PathToText(namePiece(report, base, index))}));
 }
 
 std::string PieceWriter::pieceName() const {

@@ -92,6 +92,8 @@ private:
 
     void counted(int64_t bytes);
     void pieceEnded(int64_t closing);
+    // "Soubor : NAME vytvořen ..." for the piece just closed.
+    void logMade();
 
     SplitReport& report;
     const std::string& base;

@@ -4,6 +4,7 @@
 #include "engine/PieceName.h"
 #include "engine/SplitRun.h"
 #include "runtime/Files.h"
+#include "runtime/Language.h"
 #include "runtime/Text.h"
 
 #include <optional>
@@ -14,7 +15,7 @@ SplitOutcome splitFile(const SplitRequest& request, SplitReport& report) {
 
 std::string namePiece(SplitReport& report, const std::string& path, int number) {
     std::string name = pieceName(path, number);
-    report.setStatus("Vytvářím : " + PathToText(name));
+    report.setStatus(_("Vytvářím : ") + PathToText(name));
     return name;
 }
 
@@ -24,7 +25,7 @@ std::string refreshHeader(SplitReport& report, const std::string& header, const 
     if (std::optional<std::string> refreshed = withFreshTime(header, stamp)) {
         return std::move(*refreshed);
     }
-    report.log("CHYBA: nenašel <time> v hlavičce ...");
+    report.log(_("CHYBA: nenašel <time> v hlavičce ..."));
     report.pump();
     return header;
 }

@@ -3,6 +3,7 @@
 #include "engine/PieceName.h"
 #include "engine/Summary.h"
 #include "runtime/Exceptions.h"
+#include "runtime/Language.h"
 #include "runtime/Text.h"
 
 #include <algorithm>
@@ -35,8 +36,9 @@ SplitOutcome SplitRun::run() {
     } catch (const Exception& error) {
         // The piece being written goes with its temporary file when the run
         // goes; those made before it are whole under their names.
-        throw Exception(std::string(error.what()) + "\nSoubor „" + PathToText(writer->pieceName()) +
-                        "“ nebyl vytvořen.");
+        throw Exception(
+            std::string(error.what()) + "\n" +
+            Format(_("Soubor „%s“ nebyl vytvořen."), {PathToText(writer->pieceName())}));
     }
     return SplitOutcome::Split;
 }
@@ -44,14 +46,14 @@ SplitOutcome SplitRun::run() {
 bool SplitRun::setUp() {
     report.setBarPosition(Bar::File, 0);
     report.setBarPosition(Bar::Piece, 0);
-    log("Zvolen soubor : " + PathToText(path));
+    log(_("Zvolen soubor : ") + PathToText(path));
     pump();
     fileSize = inputSize(path);
     report.setBarMax(Bar::File, fileSize);
-    log("Velikost souboru : " + std::to_string(fileSize) + " b.");
+    log(Format(_("Velikost souboru : %s b."), {std::to_string(fileSize)}));
     pump();
     if (const std::string settings = settingsText(); !settings.empty()) {
-        log("Nastavení : " + settings);
+        log(_("Nastavení : ") + settings);
     }
     if (!request.outputFolder.empty()) {
         requireOutputFolder();
@@ -60,8 +62,8 @@ bool SplitRun::setUp() {
     const std::string& sizeText = request.sizeText;
     limit = int64_t{StrToInt(sizeText)} * 1024;
     if (limit < 0) {
-        throw Exception("Velikost výsledných souborů musí být kladné číslo, zadáno „" + sizeText +
-                        "“ kb");
+        throw Exception(Format(
+            _("Velikost výsledných souborů musí být kladné číslo, zadáno „%s“ kb"), {sizeText}));
     }
     const bool counts = limits().countsTags();
     report.setBarMax(Bar::Piece, limit > 0 ? limit : request.elementLimit);
@@ -71,14 +73,14 @@ bool SplitRun::setUp() {
         return false;
     }
     if (limit == 0 && !counts) {
-        throw Exception("Velikost výsledných souborů nesmí být 0 kb");
+        throw Exception(_("Velikost výsledných souborů nesmí být 0 kb"));
     }
     if (limit > 0 && fileSize > limit) {
         logEstimate();
     }
     log("");
     pump();
-    log("Vytváření souboru : " + PathToText(namePiece(report, base, 0)));
+    log(_("Vytváření souboru : ") + PathToText(namePiece(report, base, 0)));
     pump();
     // The input is opened before the first piece is created, so a failure
     // leaves any file of the piece's name as it was.
@@ -107,17 +109,17 @@ std::string SplitRun::settingsText() const {
     std::vector<std::string> parts;
     const auto add = [&](int64_t value, const char* what) {
         if (value > 0) {
-            parts.push_back(what + std::to_string(value));
+            parts.push_back(Format(what, {std::to_string(value)}));
         }
     };
-    add(request.elementLimit, "počet položek v souboru nejvýše ");
-    add(request.trackPointLimit, "počet bodů ve stopě nejvýše ");
-    add(request.routePointLimit, "počet bodů v trase nejvýše ");
+    add(request.elementLimit, _("počet položek v souboru nejvýše %s"));
+    add(request.trackPointLimit, _("počet bodů ve stopě nejvýše %s"));
+    add(request.routePointLimit, _("počet bodů v trase nejvýše %s"));
     if (request.mend) {
-        parts.push_back("oprava chybných znaků");
+        parts.push_back(_("oprava chybných znaků"));
     }
     if (!request.outputFolder.empty()) {
-        parts.push_back("výstupní složka " + PathToText(request.outputFolder) +
+        parts.push_back(_("výstupní složka ") + PathToText(request.outputFolder) +
                         (request.outputFolderNote.empty() ? "" : " " + request.outputFolderNote));
     }
     std::string text;
@@ -128,16 +130,16 @@ std::string SplitRun::settingsText() const {
 }
 
 void SplitRun::logSmallFile() {
-    log("Soubor " + PathToText(ExtractFileName(path)) +
-        " je menší, než požadovaná velikost, není co krájet :-)");
+    log(Format(_("Soubor %s je menší, než požadovaná velikost, není co krájet :-)"),
+               {PathToText(ExtractFileName(path))}));
 }
 
 void SplitRun::logEstimate() {
     const int64_t estimate = fileSize / limit + (fileSize % limit > 0 ? 1 : 0);
-    log("Počet vytvořených souborů po rozdělení : " + std::to_string(estimate) + " ks.");
+    log(Format(_("Počet vytvořených souborů po rozdělení : %s ks."), {std::to_string(estimate)}));
     pump();
     if (estimate > maxEstimateWithoutWarning) {
-        log("VAROVÁNÍ: Oregon 550 umí zpracovat max 200 GPX souborů !!!");
+        log(_("VAROVÁNÍ: Oregon 550 umí zpracovat max 200 GPX souborů !!!"));
         ++warnings;
     }
     pump();
@@ -174,9 +176,10 @@ void SplitRun::finish() {
     }
     logFlaws();
     log("");
-    log("Hotovo ...");
+    log(_("Hotovo ..."));
     const int all = warnings + writer->warnings();
-    report.setStatus("Hotovo ... " + (all > 0 ? std::to_string(all) + " varování" : ""));
+    report.setStatus(all > 0 ? Format(_("Hotovo ... %s varování"), {std::to_string(all)})
+                             : std::string(_("Hotovo ... ")));
 }
 
 // What a receiver would drop the pieces for, and what was mended.
@@ -194,9 +197,9 @@ void SplitRun::logFlaws() {
     const bool mendable = std::any_of(flaws.begin(), flaws.end() - 1,
                                       [](const FlawsOfKind& kind) { return kind.count > 0; });
     if (request.mend) {
-        log("Opraveno bajtů : " + std::to_string(checker.mended()));
+        log(_("Opraveno bajtů : ") + std::to_string(checker.mended()));
     } else if (mendable) {
-        log("Přístroj může takový soubor celý odmítnout; tyto znaky opraví volba „Opravit chybné "
-            "znaky“ (--fix).");
+        log(_("Přístroj může takový soubor celý odmítnout; tyto znaky opraví volba „Opravit "
+              "chybné znaky“ (--fix)."));
     }
 }

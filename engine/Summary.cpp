@@ -1,5 +1,6 @@
 #include "engine/Summary.h"
 
+#include "runtime/Language.h"
 #include "runtime/Text.h"
 
 #include <algorithm>
@@ -37,14 +38,15 @@ std::vector<std::string> summaryLines(const std::vector<PieceMade>& pieces, cons
         total += piece.counts;
         totalBytes += piece.bytes;
     }
-    std::vector<const char*> labels = {" KiB", "body", "trasy", "stopy"};
+    // TRANSLATORS: the counts of the summary, waypoints, routes and tracks.
+    std::vector<const char*> labels = {" KiB", _("body"), _("trasy"), _("stopy")};
     const bool routePoints = total.routePoints > 0;
     const bool trackPoints = total.trackPoints > 0;
     if (routePoints) {
-        labels.push_back("body tras");
+        labels.push_back(_("body tras"));
     }
     if (trackPoints) {
-        labels.push_back("body stop");
+        labels.push_back(_("body stop"));
     }
     const auto valuesOf = [&](int64_t bytes, const PieceCounts& counts) {
         std::vector<int64_t> values = {kibibytes(bytes), counts.waypoints, counts.routes,
@@ -62,7 +64,7 @@ std::vector<std::string> summaryLines(const std::vector<PieceMade>& pieces, cons
         rows.push_back(
             {PathToText(ExtractFileName(piece.path)), valuesOf(piece.bytes, piece.counts)});
     }
-    rows.push_back({"Celkem", valuesOf(totalBytes, total)});
+    rows.push_back({_("Celkem"), valuesOf(totalBytes, total)});
 
     size_t nameWidth = 0;
     std::vector<size_t> widths(labels.size(), 0);
@@ -83,22 +85,22 @@ std::vector<std::string> summaryLines(const std::vector<PieceMade>& pieces, cons
         lines.push_back(line);
     }
     if (limits.trackPoints > 0) {
-        lines.back() += ", rozdělené stopy " + std::to_string(cuts.tracks) + " (části " +
-                        std::to_string(cuts.trackParts) + ")";
+        lines.back() += Format(_(", rozdělené stopy %s (části %s)"),
+                               {std::to_string(cuts.tracks), std::to_string(cuts.trackParts)});
     }
     if (limits.routePoints > 0) {
-        lines.back() += ", rozdělené trasy " + std::to_string(cuts.routes) + " (části " +
-                        std::to_string(cuts.routeParts) + ")";
+        lines.back() += Format(_(", rozdělené trasy %s (části %s)"),
+                               {std::to_string(cuts.routes), std::to_string(cuts.routeParts)});
     }
     return lines;
 }
 
 std::vector<std::string> flawWarnings(const std::array<FlawsOfKind, flawKinds>& flaws) {
     static constexpr const char* kinds[flawKinds] = {
-        "řídicí znaky",
-        "znaky & mimo entitu",
-        "bajty, které nejsou UTF-8",
-        "značky bodů, tras nebo stop v komentáři či CDATA",
+        N_("řídicí znaky"),
+        N_("znaky & mimo entitu"),
+        N_("bajty, které nejsou UTF-8"),
+        N_("značky bodů, tras nebo stop v komentáři či CDATA"),
     };
     std::vector<std::string> texts;
     for (size_t k = 0; k < flawKinds; ++k) {
@@ -106,10 +108,13 @@ std::vector<std::string> flawWarnings(const std::array<FlawsOfKind, flawKinds>& 
         if (found.count == 0) {
             continue;
         }
-        std::string text = std::string(kinds[k]) + " : " + std::to_string(found.count) +
-                           "×, poprvé na řádku " + std::to_string(found.line);
+        // TRANSLATORS: a kind of flaw, how many, the line of the first.
+        std::string text =
+            Format(_("%s : %s×, poprvé na řádku %s"),
+                   {_(kinds[k]), std::to_string(found.count), std::to_string(found.line)});
         if (!found.holder.empty()) {
-            text += " v „" + found.holder + "“";
+            // TRANSLATORS: the name of the waypoint, route or track.
+            text += Format(_(" v „%s“"), {found.holder});
         }
         texts.push_back(text);
     }

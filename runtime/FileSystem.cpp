@@ -1,5 +1,6 @@
 #include "runtime/FileSystem.h"
 
+#include "runtime/Language.h"
 #include "runtime/Text.h"
 
 #include <cerrno>
@@ -97,7 +98,7 @@ std::string RenameReplacing(const std::string& from, const std::string& to) {
             return SystemReason(EISDIR);
         }
         if (attributes & FILE_ATTRIBUTE_READONLY) {
-            return "soubor je jen pro čtení";
+            return _("soubor je jen pro čtení");
         }
     }
     if (!MoveFileExW(FilePath(from).c_str(), target.c_str(),
@@ -107,7 +108,7 @@ std::string RenameReplacing(const std::string& from, const std::string& to) {
         if (attributes != INVALID_FILE_ATTRIBUTES &&
             (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) &&
             heldOpen(target)) {
-            return "soubor je otevřený v jiném programu";
+            return _("soubor je otevřený v jiném programu");
         }
         return systemReason(error);
     }

@@ -2,6 +2,7 @@
 
 #include "runtime/Exceptions.h"
 #include "runtime/FileSystem.h"
+#include "runtime/Language.h"
 #include "runtime/Text.h"
 
 #include <cerrno>
@@ -34,14 +35,14 @@ void requireRegularFile(const std::string& path) {
     std::error_code ec;
     const auto status = std::filesystem::status(FilePath(path), ec);
     if (ec) {
-        throw EInOutError("Soubor nelze otevřít", path, ErrorReason(ec));
+        throw EInOutError(_("Soubor nelze otevřít"), path, ErrorReason(ec));
     }
     if (std::filesystem::is_directory(status)) {
-        throw EInOutError("Soubor nelze otevřít", path, SystemReason(EISDIR));
+        throw EInOutError(_("Soubor nelze otevřít"), path, SystemReason(EISDIR));
     }
     if (!std::filesystem::is_regular_file(status)) {
-        throw EInOutError("Soubor nelze otevřít", path,
-                          "není to obyčejný soubor, jeho velikost nelze zjistit");
+        throw EInOutError(_("Soubor nelze otevřít"), path,
+                          _("není to obyčejný soubor, jeho velikost nelze zjistit"));
     }
 }
 
@@ -49,16 +50,17 @@ void requireRegularFile(const std::string& path) {
 
 EInOutError::EInOutError(const std::string& what, const std::string& path,
                          const std::string& reason)
-    : Exception(what + " „" + PathToText(path) + "“: " + reason) {}
+    // TRANSLATORS: what went wrong, the file's name, the system's reason.
+    : Exception(Format(_("%s „%s“: %s"), {what, PathToText(path), reason})) {}
 
 void RequireFolder(const std::string& path) {
     std::error_code ec;
     const auto status = std::filesystem::status(FilePath(path), ec);
     if (ec) {
-        throw EInOutError("Výstupní složka není dostupná", path, ErrorReason(ec));
+        throw EInOutError(_("Výstupní složka není dostupná"), path, ErrorReason(ec));
     }
     if (!std::filesystem::is_directory(status)) {
-        throw EInOutError("Výstupní složka není dostupná", path, SystemReason(ENOTDIR));
+        throw EInOutError(_("Výstupní složka není dostupná"), path, SystemReason(ENOTDIR));
     }
 }
 
@@ -74,7 +76,7 @@ void InputFile::open(const std::string& path) {
     requireRegularFile(path);
     file_ = openForReading(path);
     if (!file_) {
-        throw EInOutError("Soubor nelze otevřít", path, SystemReason(errno));
+        throw EInOutError(_("Soubor nelze otevřít"), path, SystemReason(errno));
     }
     // Blocks go straight from the system into the caller's buffer.
     std::setvbuf(file_, nullptr, _IONBF, 0);
@@ -89,13 +91,13 @@ int64_t InputFile::size() const {
 size_t InputFile::read(char* buffer, size_t n) {
     const size_t got = std::fread(buffer, 1, n, file_);
     if (got < n && std::ferror(file_)) {
-        throw EInOutError("Chyba při čtení souboru", path_, SystemReason(errno));
+        throw EInOutError(_("Chyba při čtení souboru"), path_, SystemReason(errno));
     }
     consumed_ += static_cast<int64_t>(got);
     if (got < n && consumed_ < sizeAtOpen_) {
-        throw EInOutError("Chyba při čtení souboru", path_,
-                          "soubor se během čtení zkrátil, z " + std::to_string(sizeAtOpen_) +
-                              " b přečteno jen " + std::to_string(consumed_) + " b");
+        throw EInOutError(_("Chyba při čtení souboru"), path_,
+                          Format(_("soubor se během čtení zkrátil, z %s b přečteno jen %s b"),
+                                 {std::to_string(sizeAtOpen_), std::to_string(consumed_)}));
     }
     return got;
 }
@@ -107,7 +109,7 @@ void InputFile::close() {
     std::FILE* file = file_;
     file_ = nullptr;
     if (std::fclose(file) != 0) {
-        throw EInOutError("Soubor nelze uzavřít", path_, SystemReason(errno));
+        throw EInOutError(_("Soubor nelze uzavřít"), path_, SystemReason(errno));
     }
 }
 
@@ -116,7 +118,7 @@ int64_t FileSizeOf(const std::string& path) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(FilePath(path), ec);
     if (ec) {
-        throw EInOutError("Nelze zjistit velikost souboru", path, ErrorReason(ec));
+        throw EInOutError(_("Nelze zjistit velikost souboru"), path, ErrorReason(ec));
     }
     return static_cast<int64_t>(size);
 }
@@ -140,7 +142,7 @@ void OutputTextFile::create(const std::string& path) {
     RemoveFile(part);
     file_ = CreateNewFile(part);
     if (!file_) {
-        throw EInOutError("Soubor nelze vytvořit", part, SystemReason(errno));
+        throw EInOutError(_("Soubor nelze vytvořit"), part, SystemReason(errno));
     }
     std::setvbuf(file_, nullptr, _IONBF, 0);
 }
@@ -165,7 +167,7 @@ void OutputTextFile::flush() {
 
 void OutputTextFile::writeThrough(const char* bytes, size_t n) {
     if (n > 0 && std::fwrite(bytes, 1, n, file_) != n) {
-        throw EInOutError("Chyba při zápisu do souboru", path_, SystemReason(errno));
+        throw EInOutError(_("Chyba při zápisu do souboru"), path_, SystemReason(errno));
     }
 }
 
@@ -175,7 +177,7 @@ void OutputTextFile::close() {
     }
     flush();
     if (const std::string reason = SyncFile(file_); !reason.empty()) {
-        throw EInOutError("Soubor nelze uložit na disk", path_, reason);
+        throw EInOutError(_("Soubor nelze uložit na disk"), path_, reason);
     }
     std::FILE* file = file_;
     file_ = nullptr;
@@ -183,14 +185,14 @@ void OutputTextFile::close() {
     if (std::fclose(file) != 0) {
         const int err = errno;
         RemoveFile(part);
-        throw EInOutError("Soubor nelze uzavřít", path_, SystemReason(err));
+        throw EInOutError(_("Soubor nelze uzavřít"), path_, SystemReason(err));
     }
     if (const std::string reason = RenameReplacing(part, path_); !reason.empty()) {
         RemoveFile(part);
-        throw EInOutError("Soubor nelze uložit pod jeho jménem", path_, reason);
+        throw EInOutError(_("Soubor nelze uložit pod jeho jménem"), path_, reason);
     }
     if (const std::string reason = SyncFolderOf(path_); !reason.empty()) {
-        throw EInOutError("Složku souboru nelze uložit na disk", path_, reason);
+        throw EInOutError(_("Složku souboru nelze uložit na disk"), path_, reason);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "runtime/Text.h"
 
 #include "runtime/Exceptions.h"
+#include "runtime/Language.h"
 
 #include <charconv>
 #include <cstring>
@@ -86,7 +87,7 @@ int32_t StrToInt(std::string_view text) {
     if (const auto value = TryStrToInt(text)) {
         return *value;
     }
-    throw EConvertError("„" + std::string(text) + "“ není platné celé číslo");
+    throw EConvertError(Format(_("„%s“ není platné celé číslo"), {text}));
 }
 
 std::string ExtractFileExt(std::string_view path) {

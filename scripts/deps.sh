@@ -23,7 +23,7 @@ need_packages() {
 
 # What building the program needs.
 BUILD_PACKAGES=(g++ make cmake qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
-    fonts-dejavu-core scdoc)
+    fonts-dejavu-core scdoc gettext)
 # What the tests need on top.
 TEST_PACKAGES=(libgtest-dev xvfb xauth x11-utils xdotool imagemagick libxml2-utils libxml2-dev
     gpsbabel qt6-translations-l10n locales strace man-db)
@@ -34,17 +34,17 @@ FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 PACKAGE_PACKAGES=(dpkg-dev lintian man-db debootstrap desktop-file-utils appstream)
 # What building the Windows programs on Debian and testing them under Wine
 # needs (scripts/windows.sh, scripts/test-windows.sh).
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix cmake make librsvg2-bin icoutils wine wine64 nsis zip
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix cmake make gettext librsvg2-bin icoutils wine wine64 nsis zip
     unzip xvfb xauth x11-utils xdotool imagemagick libgtest-dev libxml2-utils procps)
 
 # The commands each step calls that a minimal Debian 12 may lack, beside the
 # lists above: need_commands checks that the step's lists bring each of them.
-BUILD_COMMANDS=(g++ make cmake scdoc)
+BUILD_COMMANDS=(g++ make cmake scdoc xgettext msgmerge msgattrib msgfmt)
 TEST_COMMANDS=(xvfb-run xauth xwininfo xdotool import convert xmllint gpsbabel strace man
     localedef readelf)
 PACKAGE_COMMANDS=(dpkg-buildflags dpkg-architecture dpkg-shlibdeps cpack lintian man debootstrap
     desktop-file-validate appstreamcli)
-WINDOWS_COMMANDS=(x86_64-w64-mingw32-g++-posix cmake make rsvg-convert icotool makensis zip unzip
+WINDOWS_COMMANDS=(x86_64-w64-mingw32-g++-posix cmake make xgettext msgmerge msgattrib msgfmt rsvg-convert icotool makensis zip unzip
     wine wineserver xvfb-run xauth xwininfo xdotool import convert xmllint pkill perl)
 
 # The installed packages that the named lists bring, with everything they

@@ -1,4 +1,5 @@
 #include "engine/SplitEngine.h"
+#include "runtime/Language.h"
 #include "split/FormReport.h"
 #include "window/Unit1.h"
 
@@ -14,7 +15,7 @@ void TForm1::delicka(const std::string& path) {
     FormReport report(*this);
     const RunOptions options = Combine(Options, Stored);
     SplitRequest request{path, Edit1.Text(), Now, options.output};
-    request.outputFolderNote = options.outputStored ? "(z uložených možností)" : "";
+    request.outputFolderNote = options.outputStored ? _("(z uložených možností)") : "";
     request.elementLimit = options.count;
     request.trackPointLimit = options.trackPoints;
     request.routePointLimit = options.routePoints;

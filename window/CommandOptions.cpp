@@ -1,5 +1,6 @@
 #include "window/CommandOptions.h"
 
+#include "runtime/Language.h"
 #include "runtime/Text.h"
 
 #include <getopt.h>
@@ -122,11 +123,11 @@ private:
         const std::string arg = original(argv_[std::max(optind, 2) - 1]);
         const std::string name = arg.substr(0, arg.find('='));
         if (optopt == 0) {
-            result_.error = "Neznámý přepínač : " + name;
+            result_.error = _("Neznámý přepínač : ") + name;
         } else if (name.size() < arg.size()) {
-            result_.error = "Přepínač " + fullName(optopt) + " nemá hodnotu";
+            result_.error = Format(_("Přepínač %s nemá hodnotu"), {fullName(optopt)});
         } else {
-            result_.error = "Přepínač " + fullName(optopt) + " potřebuje hodnotu";
+            result_.error = Format(_("Přepínač %s potřebuje hodnotu"), {fullName(optopt)});
         }
     }
 
@@ -154,8 +155,8 @@ private:
             return;
         }
         if (!CountValue(value, 0)) {
-            result_.error =
-                "Chybná hodnota přepínače --size : „" + value + "“ (velikost v kB, 0 nebo none)";
+            result_.error = Format(
+                _("Chybná hodnota přepínače --size : „%s“ (velikost v kB, 0 nebo none)"), {value});
             return;
         }
         result_.size = value;
@@ -165,8 +166,8 @@ private:
     int limit(int code, const std::string& value, int least) {
         const std::optional<int> number = CountValue(value, least);
         if (!number) {
-            result_.error = "Chybná hodnota přepínače " + fullName(code) + " : „" + value +
-                            "“ (celé číslo od " + std::to_string(least) + ")";
+            result_.error = Format(_("Chybná hodnota přepínače %s : „%s“ (celé číslo od %s)"),
+                                   {fullName(code), value, std::to_string(least)});
             return 0;
         }
         return *number;
@@ -174,7 +175,7 @@ private:
 
     void output(const std::string& value) {
         if (value.empty()) {
-            result_.error = "Přepínač --output potřebuje složku";
+            result_.error = _("Přepínač --output potřebuje složku");
             return;
         }
         result_.output = value;
@@ -207,9 +208,9 @@ struct CountField {
     int least;
 };
 constexpr CountField countFields[] = {
-    {&OptionTexts::count, "Nejvýše položek v souboru", 1},
-    {&OptionTexts::trackPoints, "Nejvýše bodů ve stopě", 1},
-    {&OptionTexts::routePoints, "Nejvýše bodů v trase", 2},
+    {&OptionTexts::count, N_("Nejvýše položek v souboru"), 1},
+    {&OptionTexts::trackPoints, N_("Nejvýše bodů ve stopě"), 1},
+    {&OptionTexts::routePoints, N_("Nejvýše bodů v trase"), 2},
 };
 
 int countOf(const std::string& text) {
@@ -222,8 +223,8 @@ std::string CheckOptionTexts(const OptionTexts& texts) {
     for (const CountField& field : countFields) {
         const std::string& text = texts.*field.text;
         if (!text.empty() && !CountValue(text, field.least)) {
-            return std::string("Chybná hodnota „") + field.label + "“ : „" + text +
-                   "“ (celé číslo od " + std::to_string(field.least) + ", prázdné bez omezení)";
+            return Format(_("Chybná hodnota „%s“ : „%s“ (celé číslo od %s, prázdné bez omezení)"),
+                          {_(field.label), text, std::to_string(field.least)});
         }
     }
     return "";

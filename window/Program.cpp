@@ -4,6 +4,7 @@
 #include "controls/ConsoleToolkit.h"
 #include "controls/Platform.h"
 #include "runtime/Console.h"
+#include "runtime/Language.h"
 #include "window/CommandOptions.h"
 #include "window/Unit1.h"
 #include "window/Version.h"
@@ -18,42 +19,43 @@
 namespace {
 
 constexpr const char* helpText =
-    "použití: dortelgpx [PŘEPÍNAČE] [SOUBOR.gpx [VELIKOST_KB]]\n"
-    "\n"
-    "Rozdělí velký GPX soubor na menší části o zhruba zadané velikosti\n"
-    "(v kB, výchozí 5000) a uloží je vedle něj jako SOUBOR000.gpx, SOUBOR001.gpx, ...\n"
-    "Žádný bod (wpt) se nerozdělí; každá další část začíná hlavičkou vstupu.\n"
-    "Bez souboru otevře okno s tlačítkem pro výběr souboru.\n"
-    "Bez grafického displeje (nebo s QT_QPA_PLATFORM=offscreen) pracuje bez okna\n"
-    "a vypisuje hlášení na standardní výstup. Na konci vypíše, co která část\n"
-    "obsahuje, a varuje před znaky, pro které přístroj soubor odmítne.\n"
-    "\n"
-    "  --size KB         velikost částí v kB, totéž co VELIKOST_KB (platí později\n"
-    "                    zadaná z obou); 0 nebo none: bez omezení velikosti, je-li\n"
-    "                    zadán některý z počtů níže\n"
-    "  --count N         nejvýše N bodů (wpt), tras a stop v jedné části\n"
-    "  --track-points N  stopu s více než N body rozdělí na stopy po nejvýše N bodech\n"
-    "  --route-points N  trasu s více než N body (N od 2) rozdělí na trasy po nejvýše\n"
-    "                    N bodech, každá další začne posledním bodem předchozí\n"
-    "  --output SLOŽKA   uloží části do SLOŽKY místo vedle souboru\n"
-    "  --fix             opraví znaky, pro které přístroj soubor odmítne: řídicí\n"
-    "                    znak na mezeru, samotné & na &amp;, bajt mimo UTF-8 na U+FFFD\n"
-    "  --help            vypíše tuto nápovědu\n"
-    "  --version         vypíše verzi programu\n"
-    "Přepínače lze psát i jako --size=KB a zadat před souborem i za ním;\n"
-    "-- ukončí přepínače.\n"
-    "\n"
-    "Návratový kód: 0 hotovo, 1 chyba, 2 chybné parametry.\n";
+    N_("použití: dortelgpx [PŘEPÍNAČE] [SOUBOR.gpx [VELIKOST_KB]]\n"
+       "\n"
+       "Rozdělí velký GPX soubor na menší části o zhruba zadané velikosti\n"
+       "(v kB, výchozí 5000) a uloží je vedle něj jako SOUBOR000.gpx, SOUBOR001.gpx, ...\n"
+       "Žádný bod (wpt) se nerozdělí; každá další část začíná hlavičkou vstupu.\n"
+       "Bez souboru otevře okno s tlačítkem pro výběr souboru.\n"
+       "Bez grafického displeje (nebo s QT_QPA_PLATFORM=offscreen) pracuje bez okna\n"
+       "a vypisuje hlášení na standardní výstup. Na konci vypíše, co která část\n"
+       "obsahuje, a varuje před znaky, pro které přístroj soubor odmítne.\n"
+       "\n"
+       "  --size KB         velikost částí v kB, totéž co VELIKOST_KB (platí později\n"
+       "                    zadaná z obou); 0 nebo none: bez omezení velikosti, je-li\n"
+       "                    zadán některý z počtů níže\n"
+       "  --count N         nejvýše N bodů (wpt), tras a stop v jedné části\n"
+       "  --track-points N  stopu s více než N body rozdělí na stopy po nejvýše N bodech\n"
+       "  --route-points N  trasu s více než N body (N od 2) rozdělí na trasy po nejvýše\n"
+       "                    N bodech, každá další začne posledním bodem předchozí\n"
+       "  --output SLOŽKA   uloží části do SLOŽKY místo vedle souboru\n"
+       "  --fix             opraví znaky, pro které přístroj soubor odmítne: řídicí\n"
+       "                    znak na mezeru, samotné & na &amp;, bajt mimo UTF-8 na U+FFFD\n"
+       "  --help            vypíše tuto nápovědu\n"
+       "  --version         vypíše verzi programu\n"
+       "Přepínače lze psát i jako --size=KB a zadat před souborem i za ním;\n"
+       "-- ukončí přepínače.\n"
+       "\n"
+       "Návratový kód: 0 hotovo, 1 chyba, 2 chybné parametry.\n");
 
 } // namespace
 
 int ProgramMain(int argc, char** argv, ProgramKind kind) {
+    UseLanguage(ChooseLanguage(SystemLanguageSettings()));
     // Taken before the toolkit takes its own options (-style, -reverse, ...)
     // out of argv: every argument is the user's, a file may be named so.
     CommandOptions options = ParseCommandOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (options.error.empty() && (options.help || options.version)) {
         AttachParentConsole();
-        WriteText(stdout, options.help ? std::string(helpText)
+        WriteText(stdout, options.help ? std::string(_(helpText))
                                        : std::string("dortelgpx ") + DORTELGPX_VERSION + "\n");
         std::fflush(stdout);
         return 0;
@@ -68,8 +70,10 @@ int ProgramMain(int argc, char** argv, ProgramKind kind) {
         std::string reason;
         toolkit = LoadWindowToolkit(reason);
         if (!toolkit) {
-            WriteText(stderr, std::string("dortelgpx: Nelze načíst modul okna ") +
-                                  WindowToolkitModule() + ": " + reason + "\n");
+            WriteText(stderr, "dortelgpx: " +
+                                  Format(_("Nelze načíst modul okna %s: %s"),
+                                         {WindowToolkitModule(), reason}) +
+                                  "\n");
             return 1;
         }
     }

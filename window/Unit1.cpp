@@ -5,6 +5,7 @@
 #include "controls/Platform.h"
 #include "runtime/Console.h"
 #include "runtime/Files.h"
+#include "runtime/Language.h"
 #include "runtime/Text.h"
 #include "window/RunTimeReport.h"
 
@@ -14,12 +15,12 @@ TForm1* Form1 = nullptr;
 
 namespace {
 constexpr int startDelayMs = 1100;
-constexpr const char* credit = "Dortel GPX, tým Dortel GPX";
+constexpr const char* credit = N_("Dortel GPX, tým Dortel GPX");
 } // namespace
 
 TForm1::TForm1() : TForm("Form1") {
     Form1 = this;
-    setCaption("Dortel GPX souborů");
+    setCaption(_("Dortel GPX souborů"));
     setColor(192, 220, 192);
     setClientSize(692, 227);
     Label2.setBounds(200, 9, 134, 13);
@@ -42,7 +43,7 @@ TForm1::TForm1() : TForm("Form1") {
     ProgressBar2.setBounds(0, 190, 692, 17);
     StatusBar1.setBounds(0, 208, 692, 19);
     StatusBar1.setAlign(TControl::Align::Bottom);
-    StatusBar1.setSimpleText(std::string("|  ver : 0.001   |   ") + credit);
+    StatusBar1.setSimpleText(std::string("|  ver : 0.001   |   ") + _(credit));
     setFont("MS Sans Serif", 8);
     setTabOrder({&Edit1, &BitBtn1, &BitBtn2, &Memo1});
     setActiveControl(&Edit1);
@@ -60,14 +61,14 @@ TForm1::~TForm1() {
 
 void TForm1::FormCreate() {
     Memo1.Add("");
-    Memo1.Add(std::string("ver : 0.002 / ") + credit +
-              ", zdrojové kódy a novinky v souboru README");
+    Memo1.Add(std::string("ver : 0.002 / ") + _(credit) +
+              _(", zdrojové kódy a novinky v souboru README"));
     Memo1.Add("");
-    Memo1.Add("je možno spouštět s parametem názvu GPX souboru. Další parametr je považován za "
-              "určení velikosti výsledných GPX souborů po rozdělení");
+    Memo1.Add(_("je možno spouštět s parametem názvu GPX souboru. Další parametr je považován za "
+                "určení velikosti výsledných GPX souborů po rozdělení"));
     Memo1.Add("");
-    Memo1.Add("příklad: dortelgpx.exe nazev.gpx 1000  {Znamená rozdělit soubor nazev.gpx na "
-              "soubory o velikosti 1 MB)");
+    Memo1.Add(_("příklad: dortelgpx.exe nazev.gpx 1000  {Znamená rozdělit soubor nazev.gpx na "
+                "soubory o velikosti 1 MB)"));
     Memo1.Add("");
     loadStoredOptions();
     Application->ProcessMessages();
@@ -85,7 +86,7 @@ void TForm1::loadStoredOptions() {
         return;
     }
     if (const std::string wrong = CheckOptionTexts(*stored); !wrong.empty()) {
-        Memo1.Add("Uložené možnosti nejsou platné, platí výchozí: " + wrong);
+        Memo1.Add(_("Uložené možnosti nejsou platné, platí výchozí: ") + wrong);
         Memo1.Add("");
         return;
     }
@@ -124,10 +125,10 @@ void TForm1::Timer1Timer() {
         Edit1.setText(*Options.size);
     }
     if (Application->ParamCount() == 0) {
-        Memo1.Add("Zvol GPX soubor který chceš rozdělit na menší části");
+        Memo1.Add(_("Zvol GPX soubor který chceš rozdělit na menší části"));
         BitBtn1.setVisible(true);
         if (!Application->showsWindows()) {
-            WriteText(stderr, "použití: dortelgpx [PŘEPÍNAČE] SOUBOR.gpx [VELIKOST_KB]\n");
+            WriteText(stderr, _("použití: dortelgpx [PŘEPÍNAČE] SOUBOR.gpx [VELIKOST_KB]\n"));
             Application->ExitCode = 2;
             Application->Terminate();
         }
@@ -135,7 +136,7 @@ void TForm1::Timer1Timer() {
     }
     const std::string path = Application->ParamStr(1);
     if (UpperCase(ExtractFileExt(path)) != ".GPX") {
-        refuse("Soubor : " + PathToText(path) + " nemá příponu .gpx");
+        refuse(Format(_("Soubor : %s nemá příponu .gpx"), {PathToText(path)}));
         return;
     }
     Application->ProcessMessages();
@@ -191,7 +192,7 @@ void TForm1::BitBtn2Click() {
     }
     Stored = *set;
     if (const std::string failed = Dialogs::StoreOptions(Stored); !failed.empty()) {
-        Dialogs::ErrorReport(Application->Title, "Možnosti se nepodařilo uložit: " + failed);
+        Dialogs::ErrorReport(Application->Title, _("Možnosti se nepodařilo uložit: ") + failed);
     }
 }
 

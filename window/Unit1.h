@@ -3,6 +3,7 @@
 #include "controls/Controls.h"
 #include "controls/Form.h"
 #include "runtime/Clock.h"
+#include "runtime/Language.h"
 #include "window/CommandOptions.h"
 
 #include <cstdint>
@@ -16,14 +17,14 @@ public:
     TForm1();
     ~TForm1() override;
 
-    TLabel Label2{this, "Label2", "Velikost výsledných souborů"};
+    TLabel Label2{this, "Label2", _("Velikost výsledných souborů")};
     TEdit Edit1{this, "Edit1"};
     TUpDown UpDown1{this, "UpDown1"};
     TLabel Label3{this, "Label3", "kb"};
-    TBitBtn BitBtn1{this, "BitBtn1", "&Vyber GPX soubor"};
+    TBitBtn BitBtn1{this, "BitBtn1", _("&Vyber GPX soubor")};
     // Opens the options dialog: the limits and the output folder, stored for
     // the user.
-    TBitBtn BitBtn2{this, "BitBtn2", "&Možnosti…"};
+    TBitBtn BitBtn2{this, "BitBtn2", _("&Možnosti…")};
     TMemo Memo1{this, "Memo1"};
     TProgressBar ProgressBar1{this, "ProgressBar1"};
     TProgressBar ProgressBar2{this, "ProgressBar2"};

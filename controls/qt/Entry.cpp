@@ -1,8 +1,10 @@
 #include "controls/qt/QtToolkit.h"
+#include "runtime/Language.h"
 
 #include <QtGlobal>
 
-// The module's one entry point (see toolkitEntry).
-extern "C" Q_DECL_EXPORT Toolkit* dortelgpx_toolkit() {
+// The module's one entry point (see toolkitEntry): its texts in `language`.
+extern "C" Q_DECL_EXPORT Toolkit* dortelgpx_toolkit(const char* language) {
+    UseLanguage(language);
     return qtToolkit();
 }

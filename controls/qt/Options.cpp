@@ -1,5 +1,7 @@
 #include "controls/qt/Options.h"
 
+#include "runtime/Language.h"
+
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -52,34 +54,34 @@ public:
     OptionsDialog(QWidget* parent, const OptionTexts& values,
                   const std::function<std::string(const OptionTexts&)>& check)
         : QDialog(parent), check_(check) {
-        setWindowTitle("Možnosti");
+        setWindowTitle(_("Možnosti"));
         auto* form = new QFormLayout(this);
-        count_ = limitField(form, "Nejvýše &položek v souboru:", values.count, "count");
+        count_ = limitField(form, _("Nejvýše &položek v souboru:"), values.count, "count");
         trackPoints_ =
-            limitField(form, "Nejvýše bodů ve &stopě:", values.trackPoints, "trackPoints");
+            limitField(form, _("Nejvýše bodů ve &stopě:"), values.trackPoints, "trackPoints");
         routePoints_ =
-            limitField(form, "Nejvýše bodů v &trase:", values.routePoints, "routePoints");
+            limitField(form, _("Nejvýše bodů v &trase:"), values.routePoints, "routePoints");
         output_ = new QLineEdit(fromPath(values.output));
         output_->setObjectName("output");
-        output_->setPlaceholderText("vedle vstupního souboru");
+        output_->setPlaceholderText(_("vedle vstupního souboru"));
         output_->setMinimumWidth(260);
-        auto* browse = new QPushButton("P&rocházet…");
+        auto* browse = new QPushButton(_("P&rocházet…"));
         browse->setAutoDefault(false);
         connect(browse, &QPushButton::clicked, this, [this] { chooseFolder(); });
         auto* row = new QHBoxLayout;
         row->addWidget(output_);
         row->addWidget(browse);
-        auto* label = new QLabel("&Výstupní složka:");
+        auto* label = new QLabel(_("&Výstupní složka:"));
         label->setBuddy(output_);
         form->addRow(label, row);
-        fix_ = new QCheckBox("&Opravit chybné znaky, pro které přístroj soubor odmítne");
+        fix_ = new QCheckBox(_("&Opravit chybné znaky, pro které přístroj soubor odmítne"));
         fix_->setObjectName("fix");
-        fix_->setToolTip("řídicí znak na mezeru, samotné & na &amp;, bajt mimo UTF-8 na U+FFFD");
+        fix_->setToolTip(_("řídicí znak na mezeru, samotné & na &amp;, bajt mimo UTF-8 na U+FFFD"));
         fix_->setChecked(values.fix);
         form->addRow(fix_);
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
         buttons->button(QDialogButtonBox::Ok)->setText("OK");
-        buttons->button(QDialogButtonBox::Cancel)->setText("Storno");
+        buttons->button(QDialogButtonBox::Cancel)->setText(_("Storno"));
         connect(buttons, &QDialogButtonBox::accepted, this, [this] { confirm(); });
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
         form->addRow(buttons);
@@ -92,7 +94,7 @@ private:
                           const char* name) {
         auto* field = new QLineEdit(fromUtf8(value));
         field->setObjectName(name);
-        field->setPlaceholderText("bez omezení");
+        field->setPlaceholderText(_("bez omezení"));
         form->addRow(label, field);
         return field;
     }
@@ -105,7 +107,7 @@ private:
     void confirm() {
         const OptionTexts values = typed();
         if (const std::string wrong = check_(values); !wrong.empty()) {
-            QMessageBox box(QMessageBox::Critical, "Možnosti", fromUtf8(wrong), QMessageBox::Ok,
+            QMessageBox box(QMessageBox::Critical, _("Možnosti"), fromUtf8(wrong), QMessageBox::Ok,
                             this);
             box.exec();
             return;
@@ -120,7 +122,7 @@ private:
         QTemporaryDir history;
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, history.path());
         const QString chosen = QFileDialog::getExistingDirectory(
-            this, "Výstupní složka", output_->text(),
+            this, _("Výstupní složka"), output_->text(),
             QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
         if (!chosen.isEmpty()) {
             output_->setText(QDir::toNativeSeparators(chosen));
@@ -170,7 +172,7 @@ std::string saveStoredOptions(const OptionTexts& values) {
     const QString file = settingsFile();
     const QString folder = QFileInfo(file).absolutePath();
     if (!QDir().mkpath(folder)) {
-        return "nelze vytvořit složku „" + toUtf8(folder) + "“";
+        return Format(_("nelze vytvořit složku „%s“"), {toUtf8(folder)});
     }
     QSettings settings(file, QSettings::IniFormat);
     for (size_t i = 0; i < std::size(keys); ++i) {
@@ -180,7 +182,7 @@ std::string saveStoredOptions(const OptionTexts& values) {
     settings.setValue(fixKey, values.fix ? "1" : "0");
     settings.sync();
     if (settings.status() != QSettings::NoError) {
-        return "nelze zapsat do „" + toUtf8(file) + "“";
+        return Format(_("nelze zapsat do „%s“"), {toUtf8(file)});
     }
     return "";
 }

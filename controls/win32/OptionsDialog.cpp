@@ -1,5 +1,6 @@
 #include "controls/win32/OptionsDialog.h"
 
+#include "runtime/Language.h"
 #include "runtime/Text.h"
 
 #include <algorithm>
@@ -24,16 +25,16 @@ enum : int {
 
 struct Field {
     int id;
-    const wchar_t* label;
-    const wchar_t* cue;
+    const char* label;
+    const char* cue;
     std::string OptionTexts::*text;
 };
 // Top to bottom, the Tab key's order.
 const std::array<Field, 4> fields{{
-    {countField, L"Nejvýše &položek v souboru:", L"bez omezení", &OptionTexts::count},
-    {trackPointsField, L"Nejvýše bodů ve &stopě:", L"bez omezení", &OptionTexts::trackPoints},
-    {routePointsField, L"Nejvýše bodů v &trase:", L"bez omezení", &OptionTexts::routePoints},
-    {outputField, L"&Výstupní složka:", L"vedle vstupního souboru", &OptionTexts::output},
+    {countField, N_("Nejvýše &položek v souboru:"), N_("bez omezení"), &OptionTexts::count},
+    {trackPointsField, N_("Nejvýše bodů ve &stopě:"), N_("bez omezení"), &OptionTexts::trackPoints},
+    {routePointsField, N_("Nejvýše bodů v &trase:"), N_("bez omezení"), &OptionTexts::routePoints},
+    {outputField, N_("&Výstupní složka:"), N_("vedle vstupního souboru"), &OptionTexts::output},
 }};
 
 // The system's dialog manager runs the dialog (its owner disabled, Tab, the
@@ -117,24 +118,31 @@ private:
     // The controls in the Tab key's order (each label before its field, for
     // its access key), their places, the dialog's size and place.
     void start() {
-        SetWindowTextW(hwnd_, L"Možnosti");
+        SetWindowTextW(hwnd_, Utf8ToWide(_("Možnosti")).c_str());
         std::array<HWND, 4> labels{};
         std::array<HWND, 4> edits{};
+        std::array<std::wstring, 4> labelTexts;
         for (size_t k = 0; k < fields.size(); ++k) {
-            labels[k] = child(L"STATIC", -1, fields[k].label, SS_LEFT);
+            labelTexts[k] = Utf8ToWide(_(fields[k].label));
+            const std::wstring cue = Utf8ToWide(_(fields[k].cue));
+            labels[k] = child(L"STATIC", -1, labelTexts[k].c_str(), SS_LEFT);
             edits[k] = child(L"EDIT", fields[k].id, Utf8ToWide(values_.*fields[k].text).c_str(),
                              WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
             // Shown also while the empty field has the focus (where the
             // system has cue banners).
-            SendMessageW(edits[k], EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(fields[k].cue));
+            SendMessageW(edits[k], EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(cue.c_str()));
         }
-        const wchar_t* browseText = L"P&rocházet…";
+        const std::wstring browseWide = Utf8ToWide(_("P&rocházet…"));
+        const wchar_t* browseText = browseWide.c_str();
         HWND browse = child(L"BUTTON", browseButton, browseText, WS_TABSTOP | BS_PUSHBUTTON);
-        const wchar_t* fixText = L"&Opravit chybné znaky, pro které přístroj soubor odmítne";
+        const std::wstring fixWide =
+            Utf8ToWide(_("&Opravit chybné znaky, pro které přístroj soubor odmítne"));
+        const wchar_t* fixText = fixWide.c_str();
         HWND fix = child(L"BUTTON", fixBox, fixText, WS_TABSTOP | BS_AUTOCHECKBOX);
         SendMessageW(fix, BM_SETCHECK, values_.fix ? BST_CHECKED : BST_UNCHECKED, 0);
         HWND ok = child(L"BUTTON", IDOK, L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON);
-        HWND cancel = child(L"BUTTON", IDCANCEL, L"Storno", WS_TABSTOP | BS_PUSHBUTTON);
+        HWND cancel =
+            child(L"BUTTON", IDCANCEL, Utf8ToWide(_("Storno")).c_str(), WS_TABSTOP | BS_PUSHBUTTON);
 
         // Design lengths at a line height of 13 pixels, as the form's.
         int lineHeight = 13;
@@ -153,7 +161,7 @@ private:
                 return static_cast<int>(room.right);
             };
             for (size_t k = 0; k < fields.size(); ++k) {
-                labelWidths[k] = width(fields[k].label);
+                labelWidths[k] = width(labelTexts[k].c_str());
             }
             browseTextWidth = width(browseText);
             fixTextWidth = width(fixText);
@@ -252,7 +260,8 @@ private:
         typed.fix = IsDlgButtonChecked(hwnd_, fixBox) == BST_CHECKED;
         const std::string wrong = check_ ? check_(typed) : std::string();
         if (!wrong.empty()) {
-            MessageBoxW(hwnd_, Utf8ToWide(wrong).c_str(), L"Možnosti", MB_OK | MB_ICONERROR);
+            MessageBoxW(hwnd_, Utf8ToWide(wrong).c_str(), Utf8ToWide(_("Možnosti")).c_str(),
+                        MB_OK | MB_ICONERROR);
             return;
         }
         values_ = typed;

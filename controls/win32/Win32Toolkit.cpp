@@ -176,6 +176,7 @@ Toolkit* win32Toolkit() {
     return &toolkit;
 }
 
-extern "C" Toolkit* dortelgpx_toolkit() {
+// Linked into the program: its texts are the program's, in its language.
+extern "C" Toolkit* dortelgpx_toolkit(const char*) {
     return win32Toolkit();
 }

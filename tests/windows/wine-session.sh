@@ -6,7 +6,11 @@ WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/dortelgpx-wine.XXXXXX")
 WINEDEBUG=-all
 # No menu entries or file associations of Wine's own in the user's desktop.
 WINEDLLOVERRIDES="winemenubuilder.exe=d"
-export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
+# The programs' texts in Czech, as the tests compare them with the Linux
+# program's, whatever Wine's user language (English by default); the tests
+# of the language's choice set their own.
+LANGUAGE=cs
+export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES LANGUAGE
 wineserver -p </dev/null >/dev/null 2>&1
 wine wineboot -i </dev/null >/dev/null 2>&1
 
