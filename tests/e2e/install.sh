@@ -32,10 +32,12 @@ check_prefix() {
     entry=$prefix/share/applications/dortelgpx.desktop
     [ -f "$entry" ] || fail "no desktop entry"
     for line in '[Desktop Entry]' 'Type=Application' 'Exec=dortelgpx %f' 'Icon=dortelgpx' \
-        'MimeType=application/gpx+xml;' 'Name[cs]=Dortel GPX' 'X-AppVersion=1.0.0.0' \
+        'MimeType=application/gpx+xml;' 'Name=Dortel GPX' 'Name[cs]=Dortel GPX' 'X-AppVersion=1.0.0.0' \
         'X-FileVersion=0.0.0.2'; do
         grep -qxF "$line" "$entry" || fail "desktop entry lacks $line"
     done
+    # English by default, Czech under [cs].
+    grep -q '^Comment=Splits a large GPX file' "$entry" || fail "no English comment"
     grep -q '^Comment\[cs\]=Rozdělí' "$entry" || fail "no Czech comment"
 
     [ -f "$prefix/share/metainfo/cz.dortel.dortelgpx.metainfo.xml" ] || fail "no metainfo"

@@ -8,7 +8,8 @@
 #   splits a file on the console and in a window (Qt's minimal platform, so
 #   the window module and its libraries load from the package's places),
 #   `man -w` finds the English and the Czech page, and the installed desktop
-#   entry and AppStream metadata pass desktop-file-validate and appstreamcli.
+#   entry and AppStream metadata pass desktop-file-validate and appstreamcli;
+# - the desktop entry and metadata speak English by default, Czech under [cs].
 # When the minimal Debian cannot be made (no network to the archive), the
 # install is skipped with a message; the build and lintian still count.
 # usage: tests/e2e/package.sh   (as root)
@@ -86,6 +87,18 @@ for page in "man1 EXIT STATUS" "cs/man1 NÁVRATOVÝ KÓD"; do
     [ ! -s "$work/warnings.txt" ] || fail "man warns on ${page%% *}: $(cat "$work/warnings.txt")"
     grep -q "^${page#* }" "$work/page.txt" || fail "${page%% *} has no heading ${page#* }"
     grep -q "dortelgpx $version" "$work/page.txt" || fail "${page%% *} names no version $version"
+done
+
+# The desktop entry and the metadata speak English by default, Czech under
+# [cs] and xml:lang="cs".
+for case in "applications/dortelgpx.desktop ^Name=Dortel GPX$" \
+    "applications/dortelgpx.desktop ^Name\[cs\]=Dortel GPX$" \
+    "applications/dortelgpx.desktop ^Comment=Splits a large GPX file" \
+    "applications/dortelgpx.desktop ^Comment\[cs\]=Rozdělí velký GPX soubor" \
+    "metainfo/cz.dortel.dortelgpx.metainfo.xml <summary>Splits a large GPX file" \
+    "metainfo/cz.dortel.dortelgpx.metainfo.xml <summary xml:lang=\"cs\">Rozdělí velký GPX soubor"; do
+    grep -q "${case#* }" "$work/deb/usr/share/${case%% *}" ||
+        fail "${case%% *} lacks ${case#* }"
 done
 
 # The minimal Debian 12, made once. The archive: this machine's Debian mirror.
