@@ -78,7 +78,12 @@ cleanup() {
 trap cleanup EXIT
 
 # The manual pages render without a warning, with their own language's
-# headings and the package's version.
+# headings, the package's version and the variables that choose the language.
+# scdoc 1.11 loses the first dot of a source line that begins with one
+# (".gpx" shows as "gpx", "..." as ".."), without a warning: no line may.
+if grep -n "^[[:blank:]]*\\." "$root"/docs/man/*.scd >"$work/out.txt"; then
+    fail "a manual page line begins with a dot: $(cat "$work/out.txt")"
+fi
 dpkg-deb -x "$deb" "$work/deb"
 for page in "man1 EXIT STATUS" "cs/man1 NÁVRATOVÝ KÓD"; do
     path="$work/deb/usr/share/man/${page%% *}/dortelgpx.1.gz"
@@ -87,6 +92,9 @@ for page in "man1 EXIT STATUS" "cs/man1 NÁVRATOVÝ KÓD"; do
     [ ! -s "$work/warnings.txt" ] || fail "man warns on ${page%% *}: $(cat "$work/warnings.txt")"
     grep -q "^${page#* }" "$work/page.txt" || fail "${page%% *} has no heading ${page#* }"
     grep -q "dortelgpx $version" "$work/page.txt" || fail "${page%% *} names no version $version"
+    for variable in LANGUAGE "LC_ALL, LC_MESSAGES, LANG"; do
+        grep -qx " *$variable" "$work/page.txt" || fail "${page%% *} does not explain $variable"
+    done
 done
 
 # The desktop entry and the metadata speak English by default, Czech under
