@@ -36,7 +36,7 @@ endfunction()
 
 file(MAKE_DIRECTORY ${OUT_DIR})
 set(pot ${OUT_DIR}/dortelgpx.pot)
-run(${XGETTEXT} --language=C++ --from-code=UTF-8 --keyword=_ --keyword=N_
+run(${XGETTEXT} --language=C++ --from-code=UTF-8 --keyword=_ --keyword=N_ --no-wrap
   --add-comments=TRANSLATORS: --add-location=file --package-name=dortelgpx
   --directory=${SOURCE_DIR} --output=${pot} ${SOURCES})
 
@@ -44,8 +44,12 @@ if(UPDATE)
   foreach(language ${LANGUAGES})
     set(po ${SOURCE_DIR}/po/${language}.po)
     run(${MSGMERGE} --quiet --update --backup=none --no-fuzzy-matching --add-location=file
-      ${po} ${pot})
-    run(${MSGATTRIB} --no-obsolete --output-file=${po} ${po})
+      --no-wrap ${po} ${pot})
+    run(${MSGATTRIB} --no-obsolete --no-wrap --output-file=${po} ${po})
+    # Without the template's date, which would change the file at every update.
+    file(READ ${po} text)
+    string(REGEX REPLACE "\"(POT-Creation-Date|Report-Msgid-Bugs-To): [^\n]*\n" "" text "${text}")
+    file(WRITE ${po} "${text}")
   endforeach()
   return()
 endif()

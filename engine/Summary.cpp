@@ -109,9 +109,9 @@ std::vector<std::string> flawWarnings(const std::array<FlawsOfKind, flawKinds>& 
             continue;
         }
         // TRANSLATORS: a kind of flaw, how many, the line of the first.
+        const char* pattern = _("%s : %s×, poprvé na řádku %s");
         std::string text =
-            Format(_("%s : %s×, poprvé na řádku %s"),
-                   {_(kinds[k]), std::to_string(found.count), std::to_string(found.line)});
+            Format(pattern, {_(kinds[k]), std::to_string(found.count), std::to_string(found.line)});
         if (!found.holder.empty()) {
             // TRANSLATORS: the name of the waypoint, route or track.
             text += Format(_(" v „%s“"), {found.holder});

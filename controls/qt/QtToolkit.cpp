@@ -406,7 +406,8 @@ public:
     std::shared_ptr<void> createApplication(int& argc, char** argv) override {
         auto application = std::make_shared<QApplication>(argc, argv);
         // Qt's own texts (the file dialog, the buttons of message boxes,
-        // context menus) in the user's language; the program's own are Czech.
+        // context menus) in the user's language; the program's own in the
+        // language it chose (runtime/Language.h).
         auto* translator = new QTranslator(application.get());
         if (translator->load(QLocale(), "qtbase", "_",
                              QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
