@@ -54,23 +54,25 @@ dortelgpx_icon(choose-disabled 18 24 27 36 54)
 add_custom_target(dortelgpx_icons DEPENDS ${DORTELGPX_ICONS})
 
 # The resources of one program: the manifest (visual styles, DPI awareness),
-# the version record and the pictures.
+# the version record and the pictures. Also for a test program made in another
+# folder (tests/windows/tests.cmake).
 function(dortelgpx_resources target)
   set(DORTELGPX_EXE_NAME ${target}.exe)
-  configure_file(${CMAKE_CURRENT_SOURCE_DIR}/resources/dortelgpx.rc.in
-    ${CMAKE_CURRENT_BINARY_DIR}/generated/${target}.rc @ONLY)
-  set(rc ${CMAKE_CURRENT_BINARY_DIR}/generated/${target}.rc)
+  set(resources ${PROJECT_SOURCE_DIR}/resources)
+  set(rc ${PROJECT_BINARY_DIR}/generated/${target}.rc)
+  configure_file(${resources}/dortelgpx.rc.in ${rc} @ONLY)
   target_sources(${target} PRIVATE ${rc})
-  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/resources)
+  target_include_directories(${target} PRIVATE ${resources})
   add_dependencies(${target} dortelgpx_icons)
-  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS
-    "${DORTELGPX_ICONS};${CMAKE_CURRENT_SOURCE_DIR}/resources/dortelgpx.manifest")
+  set_property(SOURCE ${rc} TARGET_DIRECTORY ${target} PROPERTY OBJECT_DEPENDS
+    "${DORTELGPX_ICONS};${resources}/dortelgpx.manifest")
   if(MSVC)
     # Only this manifest: no execution level of the linker's own.
-    target_sources(${target} PRIVATE resources/dortelgpx.manifest)
+    target_sources(${target} PRIVATE ${resources}/dortelgpx.manifest)
     target_link_options(${target} PRIVATE /MANIFESTUAC:NO)
   else()
-    set_property(SOURCE ${rc} APPEND PROPERTY COMPILE_DEFINITIONS DORTELGPX_MANIFEST)
+    set_property(SOURCE ${rc} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_DEFINITIONS
+      DORTELGPX_MANIFEST)
   endif()
 endfunction()
 

@@ -55,3 +55,11 @@ set_tests_properties(windows_tests PROPERTIES TIMEOUT 900)
 # For tests/windows/options.sh: prints the window's log, which a person reads
 # on the screen and the tests cannot otherwise see.
 add_executable(window_log windows/WindowLog.cpp)
+
+# For tests/windows/window.sh: runs the program's window and its options
+# dialog and measures every text against its control. It carries the
+# program's resources: the manifest (the common controls' version, DPI
+# awareness) and the button's pictures, as the program does.
+add_executable(window_fit windows/WindowFit.cpp)
+target_link_libraries(window_fit PRIVATE dortelcore)
+dortelgpx_resources(window_fit)

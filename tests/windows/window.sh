@@ -10,15 +10,53 @@
 #  3. a size that is not a number shows the error report (caption
 #     "Dortel GPX"); once it and the window are closed the status is 1;
 #  4. a file without .gpx shows the extension message; status 2;
-#  5. at 144 dots per inch the window is scaled with its font.
-# usage: window.sh DORTELGPX_EXE   (in Xvfb, Wine set up: see wine-session.sh)
+#  5. at 144 dots per inch the window is scaled with its font;
+#  6. with LANGUAGE=en the window is English: its title "Dortel GPX files",
+#     --help's usage, and Alt+O (of "&Options…") opens the dialog "Options";
+#  7. in Czech and in English, at 96 and at 144 dots per inch, every text of
+#     the window and of the options dialog fits its control (window_fit.exe
+#     runs them and measures each text in its control's font), and the texts
+#     are the language's.
+# usage: window.sh DORTELGPX_EXE [WINDOW_FIT_EXE]
+#   (in Xvfb, Wine set up: see wine-session.sh; WINDOW_FIT_EXE by default
+#   tests/window_fit.exe beside the program)
 set -eu
 . "$(dirname "$0")/../shell-support.sh"
 . "$(dirname "$0")/wine-windows.sh"
 
 program=$1
+window_fit=${2:-$(dirname "$program")/tests/window_fit.exe}
+[ -f "$window_fit" ] || fail "no $window_fit to measure the texts with"
 [ -n "${DISPLAY:-}" ] || fail "no X display: run it in Xvfb with the Wine session started there"
 make_work
+
+# 7. Runs window_fit.exe in the language $1 at $2 dots per inch: every text
+#    fits, and the texts after $3 are among the titles and texts it measured.
+tab=$(printf '\t')
+fits() {
+    fit_status=0
+    LANGUAGE=$1 wine "$window_fit" >"$work/fit.txt" 2>&1 || fit_status=$?
+    tr -d '\r' <"$work/fit.txt" >"$work/fit-$1-$2.txt"
+    [ "$fit_status" -eq 0 ] ||
+        fail "$1 at $2 dots per inch: status $fit_status: $(grep -v "${tab}fits\$" "$work/fit-$1-$2.txt")"
+    language=$1
+    dpi=$2
+    shift 3
+    for text in "$@"; do
+        awk -F "$tab" -v text="$text" '$2 == text { found = 1 } END { exit !found }' \
+            "$work/fit-$language-$dpi.txt" ||
+            fail "$language at $dpi dots per inch: no text \"$text\": $(cat "$work/fit-$language-$dpi.txt")"
+    done
+    echo "$language at $dpi dots per inch: $(grep -c "${tab}fits\$" "$work/fit-$language-$dpi.txt") texts fit"
+}
+fits_both() {
+    fits cs "$1" -- "Dortel GPX souborů" "Velikost výsledných souborů" "&Vyber GPX soubor" \
+        "&Možnosti…" "Možnosti" "&Opravit chybné znaky, pro které přístroj soubor odmítne" \
+        "Storno"
+    fits en "$1" -- "Dortel GPX files" "Size of the pieces" "&Choose GPX file" "&Options…" \
+        "Options" "&Items per file at most:" "&Output folder:" "no limit" "&Browse…" \
+        "&Fix bad characters for which a receiver refuses the file" "Cancel"
+}
 
 # About 32 kB of waypoints: pieces of 10 KiB.
 gpx_file "$work/a.gpx" 500 '  <name>WPT%d</name>\r\n' \
@@ -123,6 +161,27 @@ close_box "$id" "$box" "extension message"
 [ ! -f "$work/d000.txt" ] || fail "a file without .gpx was split"
 echo "extension message shown, status 2"
 
+# 6. In English.
+LANGUAGE=en wine "$program" --help | tr -d '\r' | grep -q '^usage: dortelgpx' ||
+    fail "--help with LANGUAGE=en printed no English usage"
+LANGUAGE=en start 6
+id=$(window "Dortel GPX files" 300 "$pid") || fail "no window \"Dortel GPX files\" with LANGUAGE=en"
+dialog=
+for attempt in 1 2 3 4 5 6 7 8 9 10; do
+    sleep 1
+    keys "$id" key alt+o || true
+    dialog=$(window "Options" 20 "$pid") && break
+done
+[ -n "$dialog" ] || fail "Alt+O opened no dialog \"Options\" with LANGUAGE=en"
+sleep 1
+keys "$dialog" key Escape
+close_and_wait "$id"
+[ "$status" -eq 0 ] || fail "the English window: exit status $status"
+echo "English: window \"Dortel GPX files\", Alt+O opened \"Options\""
+
+# 7. The texts fit at 96 dots per inch.
+fits_both 96
+
 # 5. At 144 dots per inch the font is taller and the window scaled with it:
 #    692 × 227 times the line height / 13, the same shape.
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 ||
@@ -132,7 +191,12 @@ id=$(window "Dortel GPX souborů" 300 "$pid") || fail "no window at 144 dots per
 sleep 2
 set -- $(xdotool getwindowgeometry "$id" | awk '/Geometry/ { sub("x", " ", $2); print $2 }')
 close_and_wait "$id"
+width=$1
+height=$2
+# 7. The texts fit at 144 dots per inch.
+fits_both 144
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
+set -- "$width" "$height"
 [ "$1" -ge 900 ] || fail "at 144 dots per inch the client area is $1 × $2, not scaled"
 # The height as the width's line height / 13 gives it, to a pixel of rounding.
 expected=$(($1 * 227 / 692))
