@@ -6,14 +6,16 @@
 // in the control's own font and the room the control gives it, and closes
 // them. A text fits when it is no wider and no taller than its room, and its
 // control lies inside its window's client area and on no other control.
-// Output, one line a control: CLASS <tab> TEXT <tab> WxH <tab> in WxH <tab>
-// fits | OVERFLOWS. Exit status 0 when every text fits, 1 when one does not,
+// Output, for each window a line with its title and one with how far its
+// controls' font is narrowed, then one line a control: CLASS <tab> TEXT <tab>
+// WxH <tab> in WxH <tab> fits | OVERFLOWS. Exit status 0 when every text fits, 1 when one does not,
 // 2 when the window or the dialog did not show, or the program did not end.
 
 #include "window/Program.h"
 
 #include "runtime/Text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -184,8 +186,38 @@ BOOL CALLBACK checkControl(HWND control, LPARAM parent) {
     return TRUE;
 }
 
+// How far the controls' font is narrowed (the toolkit narrows it until the
+// labels keep within their design widths), for the log: the width of the
+// alphabet in it against the same font's natural one, in per cent.
+std::string narrowing(HWND control) {
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+    LOGFONTW shape{};
+    if (!font || !GetObjectW(font, sizeof shape, &shape)) {
+        return "?";
+    }
+    const auto alphabetWidth = [control](const LOGFONTW& of) {
+        HFONT made = CreateFontIndirectW(&of);
+        HDC dc = GetDC(control);
+        HGDIOBJ old = SelectObject(dc, made);
+        SIZE size{};
+        GetTextExtentPoint32W(dc, L"abcdefghijklmnopqrstuvwxyz", 26, &size);
+        SelectObject(dc, old);
+        ReleaseDC(control, dc);
+        DeleteObject(made);
+        return static_cast<int>(size.cx);
+    };
+    LOGFONTW natural = shape;
+    natural.lfWidth = 0;
+    return WideToUtf8(shape.lfFaceName) + " at " +
+           std::to_string(MulDiv(alphabetWidth(shape), 100, std::max(1, alphabetWidth(natural)))) +
+           "% of its width";
+}
+
 void checkWindow(HWND window) {
     print("window\t" + WideToUtf8(windowText(window)));
+    if (HWND first = GetWindow(window, GW_CHILD)) {
+        print("font\t" + narrowing(first));
+    }
     EnumChildWindows(window, checkControl, reinterpret_cast<LPARAM>(window));
 }
 

@@ -47,7 +47,8 @@ fits() {
             "$work/fit-$language-$dpi.txt" ||
             fail "$language at $dpi dots per inch: no text \"$text\": $(cat "$work/fit-$language-$dpi.txt")"
     done
-    echo "$language at $dpi dots per inch: $(grep -c "${tab}fits\$" "$work/fit-$language-$dpi.txt") texts fit"
+    echo "$language at $dpi dots per inch: $(grep -c "${tab}fits\$" "$work/fit-$language-$dpi.txt") texts fit," \
+        "the window's font $(awk -F "$tab" '$1 == "font" { print $2; exit }' "$work/fit-$language-$dpi.txt")"
 }
 fits_both() {
     fits cs "$1" -- "Dortel GPX souborů" "Velikost výsledných souborů" "&Vyber GPX soubor" \
