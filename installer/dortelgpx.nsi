@@ -1,6 +1,9 @@
 ; The Windows installer: both programs and the README in Program Files, a
 ; Start-menu entry, an "Open with" entry for GPX files (not the default
-; program) and an uninstaller. /S installs and uninstalls silently.
+; program) and an uninstaller. /S installs and uninstalls silently. Its pages
+; are English or Czech, as the user's display language says (Czech for Czech,
+; English for every other language); the texts of our own are LangStrings of
+; both languages.
 ; makensis -DVERSION=0.0.0.2 -DBUILD=<build folder> -DSOURCE=<source folder>
 ;          -DOUTFILE=<installer> dortelgpx.nsi
 
@@ -22,10 +25,6 @@ InstallDir "$PROGRAMFILES64\${NAME}"
 RequestExecutionLevel admin
 BrandingText "${NAME} ${VERSION}"
 VIProductVersion "${VERSION}"
-VIAddVersionKey /LANG=1029 "ProductName" "${NAME}"
-VIAddVersionKey /LANG=1029 "FileDescription" "Instalace programu ${NAME}"
-VIAddVersionKey /LANG=1029 "FileVersion" "${VERSION}"
-VIAddVersionKey /LANG=1029 "LegalCopyright" "${NAME}"
 
 !define MUI_ICON "${BUILD}/icons/dortelgpx.ico"
 !define MUI_UNICON "${BUILD}/icons/dortelgpx.ico"
@@ -36,7 +35,23 @@ VIAddVersionKey /LANG=1029 "LegalCopyright" "${NAME}"
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
+; The first is the one for a language the installer does not have.
+!insertmacro MUI_LANGUAGE "English"
 !insertmacro MUI_LANGUAGE "Czech"
+
+; The texts of our own, in both languages.
+LangString DESCRIPTION ${LANG_ENGLISH} "Splits a large GPX file into smaller complete GPX files"
+LangString DESCRIPTION ${LANG_CZECH} "Rozdělí velký GPX soubor na menší úplné GPX soubory"
+
+; The version record of the installer itself, in both languages.
+!macro VERSION_RECORD LANG DESCRIPTION
+    VIAddVersionKey /LANG=${LANG} "ProductName" "${NAME}"
+    VIAddVersionKey /LANG=${LANG} "FileDescription" "${DESCRIPTION}"
+    VIAddVersionKey /LANG=${LANG} "FileVersion" "${VERSION}"
+    VIAddVersionKey /LANG=${LANG} "LegalCopyright" "${NAME}"
+!macroend
+!insertmacro VERSION_RECORD ${LANG_ENGLISH} "${NAME} Setup"
+!insertmacro VERSION_RECORD ${LANG_CZECH} "Instalace programu ${NAME}"
 
 Function .onInit
     SetRegView 64
@@ -55,7 +70,9 @@ Section "${NAME}"
     File "${SOURCE}/README.md"
     WriteUninstaller "$INSTDIR\uninstall.exe"
 
-    CreateShortcut "$SMPROGRAMS\${NAME}.lnk" "$INSTDIR\dortelgpx.exe"
+    ; Named after the program in every language; its tip says what it does.
+    CreateShortcut "$SMPROGRAMS\${NAME}.lnk" "$INSTDIR\dortelgpx.exe" "" "" "" SW_SHOWNORMAL "" \
+        "$(DESCRIPTION)"
 
     ; Offered under "Open with" for GPX files; the default program stays.
     WriteRegStr HKLM "${APP_KEY}" "FriendlyAppName" "${NAME}"

@@ -3,14 +3,43 @@
 # programs and the README into Program Files, a Start-menu entry and the
 # "Open with" entry for GPX files; the installed console program splits a
 # file; the silent uninstall removes all of it. The zip holds both programs
-# and the README.
+# and the README. Started without /S, its first page is Czech for a Czech
+# user (Wine takes the display language from LC_ALL), English for the
+# default (English) user and for a German one.
 # usage: installer.sh DORTELGPX_SETUP_EXE DORTELGPX_WIN64_ZIP
-#        (Wine set up: see wine-session.sh)
+#        (in Xvfb, Wine set up: see wine-session.sh)
 set -eu
 . "$(dirname "$0")/../shell-support.sh"
+. "$(dirname "$0")/wine-windows.sh"
 setup=$1
 zip=$2
+[ -n "${DISPLAY:-}" ] || fail "no X display: run it in Xvfb with the Wine session started there"
 make_work
+
+# The installer's pages in the user's language: the first page's window
+# title with the Wine process's settings $2 is $1; Esc cancels it.
+while IFS='|' read -r title settings; do
+    # shellcheck disable=SC2086
+    (cd "$work" && exec env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG $settings \
+        wine "$setup" >/dev/null 2>&1) &
+    pid=$!
+    id=$(window "$title" 600 "$pid") ||
+        fail "[${settings:-Wine's default}]: no installer window \"$title\""
+    sleep 1
+    keys "$id" key Escape
+    # Cancelled: status 1.
+    finish "$pid" 300 || true
+    if kill -0 "$pid" 2>/dev/null; then
+        kill "$pid"
+        fail "[${settings:-Wine's default}]: Esc did not end the installer"
+    fi
+    echo "[${settings:-Wine's default}]: installer window \"$title\""
+done <<'EOF'
+Dortel GPX Setup|
+Instalace Dortel GPX|LC_ALL=cs_CZ.UTF-8
+Dortel GPX Setup|LC_ALL=de_DE.UTF-8
+EOF
+[ ! -e "$WINEPREFIX/drive_c/Program Files/Dortel GPX" ] || fail "the cancelled installer installed"
 
 folder="$WINEPREFIX/drive_c/Program Files/Dortel GPX"
 shortcut="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Dortel GPX.lnk"
