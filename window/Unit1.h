@@ -20,7 +20,7 @@ public:
     TLabel Label2{this, "Label2", _("Velikost výsledných souborů")};
     TEdit Edit1{this, "Edit1"};
     TUpDown UpDown1{this, "UpDown1"};
-    TLabel Label3{this, "Label3", _("kb")};
+    TLabel Label3{this, "Label3", "kb"};
     TBitBtn BitBtn1{this, "BitBtn1", _("&Vyber GPX soubor")};
     // Opens the options dialog: the limits and the output folder, stored for
     // the user.
