@@ -36,6 +36,39 @@ bool heldOpen(const std::wstring& path) {
     CloseHandle(handle);
     return false;
 }
+
+// Whether a failed rename may succeed once another program lets go of one of
+// the files: a virus scanner or the search indexer opens a file for a moment
+// right after it is closed. Windows then says sharing violation, or access
+// denied (as for a read-only file, which never gives way).
+bool mayPass(DWORD error, const std::wstring& from, const std::wstring& to) {
+    const auto readOnly = [](const std::wstring& path) {
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+    };
+    return error == ERROR_SHARING_VIOLATION ||
+           (error == ERROR_ACCESS_DENIED && !readOnly(from) && !readOnly(to));
+}
+
+// MoveFileExW, tried again over about two seconds, with growing waits, while
+// it fails as mayPass says; GetLastError() is the last try's.
+bool moveReplacing(const std::wstring& from, const std::wstring& to) {
+    constexpr DWORD waits[] = {10, 20, 40, 80, 160, 320, 640, 730};
+    for (const DWORD wait : waits) {
+        if (MoveFileExW(from.c_str(), to.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            return true;
+        }
+        const DWORD error = GetLastError();
+        if (!mayPass(error, from, to)) {
+            SetLastError(error);
+            return false;
+        }
+        Sleep(wait);
+    }
+    return MoveFileExW(from.c_str(), to.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
 } // namespace
 
 std::FILE* CreateNewFile(const std::string& path) {
@@ -101,8 +134,7 @@ std::string RenameReplacing(const std::string& from, const std::string& to) {
             return _("soubor je jen pro čtení");
         }
     }
-    if (!MoveFileExW(FilePath(from).c_str(), target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!moveReplacing(FilePath(from).wstring(), target)) {
         const DWORD error = GetLastError();
         // Nor a file that another program holds open.
         if (attributes != INVALID_FILE_ATTRIBUTES &&

@@ -16,8 +16,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -182,27 +184,36 @@ TEST_F(ReplaceTest, PieceThatCannotBeReplacedStaysAsItWas) {
     // Programs that read a file share it for reading, often for writing too,
     // seldom for deleting. (With delete sharing Windows may replace the file
     // under the reader, as Linux does, where Wine does not.)
+    // A held file is tried again for about two seconds (it may be a virus
+    // scanner's moment), a read-only one gives up at once.
     struct Case {
         const char* name;
         Hold hold;
         std::string reason;
+        bool retried;
     };
     const std::string inUse = "soubor je otevřený v jiném programu";
     for (const Case& c : {
              Case{"read by the C run time, shared for reading and writing",
-                  openedBy(L"rb", _SH_DENYNO), inUse},
-             Case{"read by the C run time, shared for reading", openedBy(L"rb", _SH_DENYWR), inUse},
-             Case{"opened for writing, shared for reading", openedBy(L"r+b", _SH_DENYWR), inUse},
+                  openedBy(L"rb", _SH_DENYNO), inUse, true},
+             Case{"read by the C run time, shared for reading", openedBy(L"rb", _SH_DENYWR), inUse,
+                  true},
+             Case{"opened for writing, shared for reading", openedBy(L"r+b", _SH_DENYWR), inUse,
+                  true},
              Case{"a handle for reading, shared for reading",
-                  handleOf(GENERIC_READ, FILE_SHARE_READ), inUse},
-             Case{"read-only", readOnly, "soubor je jen pro čtení"},
+                  handleOf(GENERIC_READ, FILE_SHARE_READ), inUse, true},
+             Case{"read-only", readOnly, "soubor je jen pro čtení", false},
          }) {
         SCOPED_TRACE(c.name);
         clearBesideInput();
         const std::string old = "<gpx>\r\nstarý díl\r\n</gpx>\r\n";
         writeWide(wide(piece(2)), old);
         const std::function<void()> release = c.hold(wide(piece(2)));
+        const auto started = std::chrono::steady_clock::now();
         run();
+        const auto took = std::chrono::steady_clock::now() - started;
+        EXPECT_EQ(took >= std::chrono::milliseconds(1900), c.retried)
+            << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
         expectError(piece(2), c.reason, 2);
         expectWholePieces(2);
         EXPECT_EQ(entries(), expectedEntries(3));
@@ -215,6 +226,33 @@ TEST_F(ReplaceTest, PieceThatCannotBeReplacedStaysAsItWas) {
         expectWholePieces(referencePieces().size());
         EXPECT_EQ(entries(), expectedEntries(referencePieces().size()));
     }
+}
+
+// A program that holds a piece for a moment after the run has come to it, as
+// a virus scanner or the search indexer does with a new file: the run waits
+// for it and replaces the piece, with nothing in its log.
+TEST_F(ReplaceTest, PieceHeldForAMomentIsReplacedOnceLetGo) {
+    run();
+    ASSERT_EQ(errorText(), "");
+    const std::vector<std::string> cleanLog = runLog();
+    reset();
+    writeWide(wide(piece(2)), "<gpx>\r\nstarý díl\r\n</gpx>\r\n");
+    std::FILE* held = _wfsopen(wide(piece(2)).c_str(), L"rb", _SH_DENYNO);
+    ASSERT_NE(held, nullptr);
+    const auto started = std::chrono::steady_clock::now();
+    std::thread holder([held] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::fclose(held);
+    });
+    run();
+    const auto took = std::chrono::steady_clock::now() - started;
+    holder.join();
+    EXPECT_EQ(errorText(), "");
+    EXPECT_EQ(runLog(), cleanLog);
+    expectWholePieces(referencePieces().size());
+    EXPECT_EQ(entries(), expectedEntries(referencePieces().size()));
+    // It did wait for the holder.
+    EXPECT_GE(took, std::chrono::milliseconds(300));
 }
 
 } // namespace
