@@ -18,17 +18,28 @@
 
 namespace {
 
-constexpr const char* helpText =
+// The usage, how the program runs without a window (which differs between
+// the systems) and the options.
+constexpr const char* helpUsage =
     N_("použití: dortelgpx [PŘEPÍNAČE] [SOUBOR.gpx [VELIKOST_KB]]\n"
        "\n"
        "Rozdělí velký GPX soubor na menší části o zhruba zadané velikosti\n"
        "(v kB, výchozí 5000) a uloží je vedle něj jako SOUBOR000.gpx, SOUBOR001.gpx, ...\n"
        "Žádný bod (wpt) se nerozdělí; každá další část začíná hlavičkou vstupu.\n"
-       "Bez souboru otevře okno s tlačítkem pro výběr souboru.\n"
-       "Bez grafického displeje (nebo s QT_QPA_PLATFORM=offscreen) pracuje bez okna\n"
+       "Bez souboru otevře okno s tlačítkem pro výběr souboru.\n");
+#ifdef _WIN32
+constexpr const char* helpConsole =
+    N_("Bez okna, s hlášením na standardním výstupu, pracuje dortelgpx-cli.exe\n"
+       "se stejnými parametry. Na konci vypíše, co která část\n"
+       "obsahuje, a varuje před znaky, pro které přístroj soubor odmítne.\n");
+#else
+constexpr const char* helpConsole =
+    N_("Bez grafického displeje (nebo s QT_QPA_PLATFORM=offscreen) pracuje bez okna\n"
        "a vypisuje hlášení na standardní výstup. Na konci vypíše, co která část\n"
-       "obsahuje, a varuje před znaky, pro které přístroj soubor odmítne.\n"
-       "\n"
+       "obsahuje, a varuje před znaky, pro které přístroj soubor odmítne.\n");
+#endif
+constexpr const char* helpOptions =
+    N_("\n"
        "  --size KB         velikost částí v kB, totéž co VELIKOST_KB (platí později\n"
        "                    zadaná z obou); 0 nebo none: bez omezení velikosti, je-li\n"
        "                    zadán některý z počtů níže\n"
@@ -46,6 +57,10 @@ constexpr const char* helpText =
        "\n"
        "Návratový kód: 0 hotovo, 1 chyba, 2 chybné parametry.\n");
 
+std::string helpText() {
+    return std::string(_(helpUsage)) + _(helpConsole) + _(helpOptions);
+}
+
 } // namespace
 
 int ProgramMain(int argc, char** argv, ProgramKind kind) {
@@ -55,8 +70,8 @@ int ProgramMain(int argc, char** argv, ProgramKind kind) {
     CommandOptions options = ParseCommandOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (options.error.empty() && (options.help || options.version)) {
         AttachParentConsole();
-        WriteText(stdout, options.help ? std::string(_(helpText))
-                                       : std::string("dortelgpx ") + DORTELGPX_VERSION + "\n");
+        WriteText(stdout,
+                  options.help ? helpText() : std::string("dortelgpx ") + DORTELGPX_VERSION + "\n");
         std::fflush(stdout);
         return 0;
     }

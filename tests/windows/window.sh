@@ -82,7 +82,11 @@ wine "$program" --version >"$work/version.txt" || fail "--version: exit status $
 version=$(tr -d '\r' <"$work/version.txt")
 echo "$version" | grep -Eq '^dortelgpx [0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$' ||
     fail "--version printed: $version"
-wine "$program" --help | tr -d '\r' | grep -q '^použití: dortelgpx' || fail "--help printed no usage"
+wine "$program" --help | tr -d '\r' >"$work/help.txt"
+grep -q '^použití: dortelgpx' "$work/help.txt" || fail "--help printed no usage"
+# Windows' help names the console companion, not Qt's platform variable.
+grep -q 'dortelgpx-cli\.exe' "$work/help.txt" && ! grep -q QT_QPA "$work/help.txt" ||
+    fail "--help does not name dortelgpx-cli.exe for console runs: $(cat "$work/help.txt")"
 
 # 1. A command-line run ends by itself. The first window of a fresh Wine
 #    prefix waits for Wine's own start (fonts, the desktop): up to 2 minutes.
@@ -163,8 +167,9 @@ close_box "$id" "$box" "extension message"
 echo "extension message shown, status 2"
 
 # 6. In English.
-LANGUAGE=en wine "$program" --help | tr -d '\r' | grep -q '^usage: dortelgpx' ||
-    fail "--help with LANGUAGE=en printed no English usage"
+LANGUAGE=en wine "$program" --help | tr -d '\r' >"$work/help-en.txt"
+grep -q '^usage: dortelgpx' "$work/help-en.txt" && grep -q '^dortelgpx-cli\.exe' "$work/help-en.txt" ||
+    fail "--help with LANGUAGE=en printed no English usage: $(cat "$work/help-en.txt")"
 LANGUAGE=en start 6
 id=$(window "Dortel GPX files" 300 "$pid") || fail "no window \"Dortel GPX files\" with LANGUAGE=en"
 dialog=
