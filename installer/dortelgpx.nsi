@@ -1,6 +1,7 @@
 ; The Windows installer: both programs and the README in Program Files, a
-; Start-menu entry, an "Open with" entry for GPX files (not the default
-; program) and an uninstaller. /S installs and uninstalls silently. Its pages
+; Start-menu entry, an "Open with" entry and a verb "Split in Dortel GPX" in
+; the context menu of GPX files (neither the default program nor the default
+; action) and an uninstaller. /S installs and uninstalls silently. Its pages
 ; are English or Czech, as the user's display language says (Czech for Czech,
 ; English for every other language); the texts of our own are LangStrings of
 ; both languages.
@@ -18,6 +19,9 @@ SetCompressor /SOLID lzma
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\DortelGPX"
 !define APP_KEY "Software\Classes\Applications\dortelgpx.exe"
 !define OPEN_WITH_KEY "Software\Classes\.gpx\OpenWithList\dortelgpx.exe"
+; The verb stands beside whatever program opens GPX files.
+!define VERB_PARENT "Software\Classes\SystemFileAssociations\.gpx"
+!define VERB_KEY "${VERB_PARENT}\shell\DortelGPX.split"
 
 Name "${NAME}"
 OutFile "${OUTFILE}"
@@ -42,6 +46,8 @@ VIProductVersion "${VERSION}"
 ; The texts of our own, in both languages.
 LangString DESCRIPTION ${LANG_ENGLISH} "Splits a large GPX file into smaller complete GPX files"
 LangString DESCRIPTION ${LANG_CZECH} "Rozdělí velký GPX soubor na menší úplné GPX soubory"
+LangString VERB ${LANG_ENGLISH} "Split in Dortel GPX"
+LangString VERB ${LANG_CZECH} "Rozdělit v Dortel GPX"
 
 ; The version record of the installer itself, in both languages.
 !macro VERSION_RECORD LANG DESCRIPTION
@@ -80,6 +86,13 @@ Section "${NAME}"
     WriteRegStr HKLM "${APP_KEY}\shell\open\command" "" '"$INSTDIR\dortelgpx.exe" "%1"'
     WriteRegStr HKLM "${OPEN_WITH_KEY}" "" ""
 
+    ; The verb in the installer's language, for one file at a time; the
+    ; default action (the shell key's own value) is left alone.
+    WriteRegStr HKLM "${VERB_KEY}" "" "$(VERB)"
+    WriteRegStr HKLM "${VERB_KEY}" "Icon" "$INSTDIR\dortelgpx.exe"
+    WriteRegStr HKLM "${VERB_KEY}" "MultiSelectModel" "Single"
+    WriteRegStr HKLM "${VERB_KEY}\command" "" '"$INSTDIR\dortelgpx.exe" "%1"'
+
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${NAME}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${NAME}"
@@ -102,5 +115,8 @@ Section "Uninstall"
     DeleteRegKey HKLM "${OPEN_WITH_KEY}"
     DeleteRegKey /ifempty HKLM "Software\Classes\.gpx\OpenWithList"
     DeleteRegKey /ifempty HKLM "Software\Classes\.gpx"
+    DeleteRegKey HKLM "${VERB_KEY}"
+    DeleteRegKey /ifempty HKLM "${VERB_PARENT}\shell"
+    DeleteRegKey /ifempty HKLM "${VERB_PARENT}"
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd

@@ -1,8 +1,10 @@
 #!/bin/sh
 # The installer and the portable zip under Wine: a silent install puts both
-# programs and the README into Program Files, a Start-menu entry and the
-# "Open with" entry for GPX files; the installed console program splits a
-# file; the silent uninstall removes all of it. The zip holds both programs
+# programs and the README into Program Files, a Start-menu entry, the
+# "Open with" entry and the verb "Split in Dortel GPX" for GPX files (not the
+# default action); the installed console program splits a file, and the
+# verb's command splits one in the window; the silent uninstall removes all
+# of it. The zip holds both programs
 # and the README. Started without /S, its first page is Czech for a Czech
 # user (Wine takes the display language from LC_ALL), English for the
 # default (English) user and for a German one.
@@ -46,6 +48,8 @@ shortcut="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/
 open_with='HKLM\Software\Classes\.gpx\OpenWithList\dortelgpx.exe'
 command_key='HKLM\Software\Classes\Applications\dortelgpx.exe\shell\open\command'
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\DortelGPX'
+verb_shell='HKLM\Software\Classes\SystemFileAssociations\.gpx\shell'
+verb_key="$verb_shell\DortelGPX.split"
 
 wine "$setup" /S || fail "the silent install ended with status $?"
 for file in dortelgpx.exe dortelgpx-cli.exe README.md uninstall.exe; do
@@ -59,13 +63,34 @@ wine reg query 'HKLM\Software\Classes\.gpx' /ve 2>/dev/null | tr -d '\r' | grep 
     fail "the installer made itself the default program for .gpx"
 wine reg query "$uninstall_key" /v UninstallString >/dev/null 2>&1 ||
     fail "no entry in the list of installed programs"
-echo "installed: programs, Start-menu entry, Open with, uninstall entry"
+# The verb, in the installer's language (English for Wine's default user).
+wine reg query "$verb_key" /ve 2>/dev/null | tr -d '\r' | grep -q 'REG_SZ *Split in Dortel GPX$' ||
+    fail "no verb \"Split in Dortel GPX\" for .gpx: $(wine reg query "$verb_key" /s 2>&1)"
+wine reg query "$verb_shell" /ve 2>/dev/null | tr -d '\r' | grep -qi 'dortel' &&
+    fail "the verb was made the default action for .gpx"
+echo "installed: programs, Start-menu entry, Open with, verb, uninstall entry"
 
 gpx_file "$work/a.gpx" 100
 (cd "$work" && wine "C:\\Program Files\\Dortel GPX\\dortelgpx-cli.exe" a.gpx 1 >out.txt 2>&1) ||
     fail "the installed program failed: $(cat "$work/out.txt")"
 [ -f "$work/a000.gpx" ] && [ -f "$work/a001.gpx" ] || fail "the installed program made no pieces"
 echo "the installed program split a file"
+
+# What Explorer runs for the verb: its command with %1 the file.
+command=$(wine reg query "$verb_key\command" /ve 2>/dev/null | tr -d '\r' |
+    sed -n 's/^ *(Default) *REG_SZ *//p')
+[ "$command" = '"C:\Program Files\Dortel GPX\dortelgpx.exe" "%1"' ] ||
+    fail "the verb's command is: $command"
+# The window splits at its stored count, 20 a piece (the size is 5000 KiB).
+wine reg add 'HKCU\Software\Dortel GPX' /v count /t REG_SZ /d 20 /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Dortel GPX' /v output /t REG_SZ /d '' /f >/dev/null 2>&1
+gpx_file "$work/verb.gpx" 100
+windows_file="Z:$(echo "$work/verb.gpx" | tr / '\\')"
+eval "set -- $(echo "$command" | sed 's/%1/$windows_file/')"
+(cd "$work" && wine "$@" >verb.txt 2>&1) || fail "the verb's command failed: $(cat "$work/verb.txt")"
+[ -f "$work/verb000.gpx" ] && [ -f "$work/verb004.gpx" ] || fail "the verb's command made no pieces"
+wine reg delete 'HKCU\Software\Dortel GPX' /f >/dev/null 2>&1
+echo "the verb's command split a file in the window"
 
 wine "$folder/uninstall.exe" /S || fail "the silent uninstall ended with status $?"
 # The uninstaller goes on from a copy of itself in the temporary folder: it
@@ -83,6 +108,7 @@ done
 wine reg query "$open_with" >/dev/null 2>&1 && fail "the Open with entry is left"
 wine reg query "$command_key" >/dev/null 2>&1 && fail "the application's key is left"
 wine reg query "$uninstall_key" >/dev/null 2>&1 && fail "the uninstall entry is left"
+wine reg query "$verb_key" >/dev/null 2>&1 && fail "the verb is left"
 echo "uninstalled: nothing left"
 
 contents=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
