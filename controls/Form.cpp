@@ -19,6 +19,12 @@ TForm::TForm(std::string name)
                          [this](const std::string& path) {
                              Application->call([this, path] { FormDropFile(path); });
                          },
+                     .rescaled =
+                         [this] {
+                             if (!fontFamily_.empty()) {
+                                 setFont(fontFamily_, fontPointSize_);
+                             }
+                         },
                  })),
       windowState_(RequestedWindowState()) {}
 
@@ -40,6 +46,8 @@ void TForm::setColor(int red, int green, int blue) {
 }
 
 void TForm::setFont(const std::string& family, int pointSize) {
+    fontFamily_ = family;
+    fontPointSize_ = pointSize;
     std::vector<FormView::LabelText> labels;
     for (const TControl* control : controls_) {
         if (const auto* label = dynamic_cast<const TLabel*>(control)) {

@@ -73,6 +73,9 @@ private:
     // Widgets get design lengths * scaleBy_ / scaleTo_ (rounded).
     int scaleBy_ = 13;
     int scaleTo_ = 13;
+    // The font asked for, set again when the screen's density changes.
+    std::string fontFamily_;
+    int fontPointSize_ = 0;
     WindowState windowState_;
     bool activated_ = false;
 };

@@ -77,6 +77,10 @@ struct FormEvents {
     // file; anything else is refused while it is dragged.
     std::function<bool()> takesDrop;
     std::function<void(const std::string& path)> dropped;
+    // The screen's density changed under the window (Windows, where the
+    // toolkit does not scale by itself): the form sets its font again, which
+    // scales the window and its controls as at start.
+    std::function<void()> rescaled;
 };
 
 // A form's window, and the maker of its controls' views. Each view is made

@@ -18,19 +18,44 @@ public:
 };
 
 // The status line in simple mode: one text across its whole width, no size
-// grip, in the system's status bar font. The form places it; it does not
-// move itself.
+// grip, in the system's status bar font for the window's density. The form
+// places it; it does not move itself.
 class StatusBar : public Native<StatusBarView> {
 public:
     StatusBar(FormWindow& form, const std::string& name)
         : Native(form, STATUSCLASSNAMEW, name, CCS_NOPARENTALIGN | CCS_NORESIZE) {
         SendMessageW(hwnd_, SB_SIMPLE, TRUE, 0);
     }
+    ~StatusBar() override {
+        if (font_) {
+            DeleteObject(font_);
+        }
+    }
     void setText(const std::string& text) override {
         const std::wstring wide = Utf8ToWide(text);
         SendMessageW(hwnd_, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(wide.c_str()));
     }
-    void fontChanged() override {}
+    void fontChanged() override {
+        // SystemParametersInfoForDpi is there from Windows 10 1607 on;
+        // before, the system's font stays.
+        using ForDpi = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
+        static const auto forDpi = reinterpret_cast<ForDpi>(reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleW(L"user32.dll"), "SystemParametersInfoForDpi")));
+        NONCLIENTMETRICSW metrics{};
+        metrics.cbSize = sizeof metrics;
+        if (!forDpi || !forDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, form_.dpi())) {
+            return;
+        }
+        HFONT made = CreateFontIndirectW(&metrics.lfStatusFont);
+        SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(made), TRUE);
+        if (font_) {
+            DeleteObject(font_);
+        }
+        font_ = made;
+    }
+
+private:
+    HFONT font_ = nullptr;
 };
 
 } // namespace

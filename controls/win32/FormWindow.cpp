@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <commctrl.h>
+#include <shellapi.h>
 
 namespace {
 
@@ -55,6 +56,7 @@ FormWindow::FormWindow(FormEvents events) : events_(std::move(events)) {
                             100, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(windowProc));
+    dpi_ = dpiOf(hwnd_);
     // The window menu: Move and Close.
     HMENU menu = GetSystemMenu(hwnd_, FALSE);
     for (UINT item : {SC_RESTORE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE}) {
@@ -132,14 +134,12 @@ LRESULT FormWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             }
         }
         break;
-    case WM_DPICHANGED: {
-        // Moved to a screen of another density: the size the system suggests.
-        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-        SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,
-                     suggested->right - suggested->left, suggested->bottom - suggested->top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+    case WM_DPICHANGED:
+        dpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return 0;
-    }
+    case WM_DROPFILES:
+        dropped(reinterpret_cast<HDROP>(wParam));
+        return 0;
     case WM_CLOSE:
         if (!events_.closing || events_.closing()) {
             ShowWindow(hwnd_, SW_HIDE);
@@ -166,6 +166,56 @@ void FormWindow::activate(WPARAM wParam) {
     }
     if (events_.activated) {
         events_.activated();
+    }
+}
+
+// Moved to a screen of another density: the place the system suggests, and
+// the font, the size and the controls made again as at start for the new
+// density.
+void FormWindow::dpiChanged(UINT dpi, const RECT& suggested) {
+    dpi_ = dpi ? dpi : dpiOf(hwnd_);
+    SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (events_.rescaled) {
+        events_.rescaled();
+    }
+    // Drawn anew, the controls with it, in their new places and font.
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+}
+
+bool FormWindow::takesDrops() const {
+    return dialogsOpen_ == 0 && events_.takesDrop && events_.takesDrop();
+}
+
+void FormWindow::syncDrops() {
+    const bool takes = takesDrops();
+    if (takes != dropsOn_) {
+        DragAcceptFiles(hwnd_, takes);
+        dropsOn_ = takes;
+    }
+}
+
+void FormWindow::dialogOpened() {
+    ++dialogsOpen_;
+    syncDrops();
+}
+
+void FormWindow::dialogClosed() {
+    --dialogsOpen_;
+    syncDrops();
+}
+
+// One file (any path Explorer gives) is handed to the form, when it takes
+// it now; several, or none, start nothing.
+void FormWindow::dropped(HDROP drop) {
+    std::wstring file;
+    if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 1) {
+        file.resize(DragQueryFileW(drop, 0, nullptr, 0) + 1);
+        file.resize(DragQueryFileW(drop, 0, file.data(), static_cast<UINT>(file.size())));
+    }
+    DragFinish(drop);
+    if (!file.empty() && takesDrops() && events_.dropped) {
+        events_.dropped(WideToUtf8(file));
     }
 }
 
@@ -198,7 +248,7 @@ void FormWindow::setColor(int red, int green, int blue) {
 int FormWindow::setFont(const std::string& family, int pointSize,
                         const std::vector<LabelText>& labels) {
     LOGFONTW wanted{};
-    wanted.lfHeight = -MulDiv(pointSize, static_cast<int>(dpiOf(hwnd_)), 72);
+    wanted.lfHeight = -MulDiv(pointSize, static_cast<int>(dpi_), 72);
     wanted.lfCharSet = DEFAULT_CHARSET;
     wanted.lfQuality = DEFAULT_QUALITY;
     const std::wstring face = Utf8ToWide(family);

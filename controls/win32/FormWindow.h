@@ -25,6 +25,14 @@ public:
     int scaled(int length) const { return MulDiv(length, lineHeight_, 13); }
     // Whether the message is one of the window's dialog keys (Tab, Alt+V).
     bool handleDialogKey(MSG& msg);
+    // The dots per inch the window is drawn for.
+    UINT dpi() const { return dpi_; }
+    // Files dropped from Explorer are taken while the form takes them and no
+    // dialog of the program is open; brought up to date after every message
+    // and around each dialog, so that Explorer shows whether they are.
+    void syncDrops();
+    void dialogOpened();
+    void dialogClosed();
 
     void setCaption(const std::string& caption) override;
     void setFixedSize(int width, int height) override;
@@ -57,6 +65,9 @@ private:
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     void activate(WPARAM wParam);
     void centre();
+    bool takesDrops() const;
+    void dropped(HDROP drop);
+    void dpiChanged(UINT dpi, const RECT& suggested);
 
     FormEvents events_;
     HWND hwnd_ = nullptr;
@@ -69,4 +80,7 @@ private:
     int nextId_ = 100;
     HWND lastFocus_ = nullptr;
     State shownAs_ = State::Normal;
+    UINT dpi_ = 96;
+    bool dropsOn_ = false;
+    int dialogsOpen_ = 0;
 };

@@ -55,6 +55,26 @@ private:
     UINT_PTR id_ = 0;
 };
 
+// While a dialog of the program is open, the window takes no dropped files.
+class DialogOpen {
+public:
+    explicit DialogOpen(FormWindow* form) : form_(form) {
+        if (form_) {
+            form_->dialogOpened();
+        }
+    }
+    ~DialogOpen() {
+        if (form_) {
+            form_->dialogClosed();
+        }
+    }
+    DialogOpen(const DialogOpen&) = delete;
+    DialogOpen& operator=(const DialogOpen&) = delete;
+
+private:
+    FormWindow* form_;
+};
+
 class Win32Toolkit : public Toolkit {
 public:
     std::shared_ptr<void> createApplication(int&, char**) override {
@@ -78,6 +98,7 @@ public:
     }
     void exec() override {
         MSG msg;
+        syncDrops();
         while (!quit_ && GetMessageW(&msg, nullptr, 0, 0) > 0) {
             dispatch(msg);
         }
@@ -99,6 +120,7 @@ public:
     }
     void messageBox(MessageKind kind, const std::string& title, const std::string& text) override {
         // Owned by the window, which takes no input while the box is open.
+        const DialogOpen open(form_);
         MessageBoxW(owner(), Utf8ToWide(text).c_str(), Utf8ToWide(title).c_str(),
                     MB_OK | (kind == MessageKind::Error ? MB_ICONERROR : 0));
     }
@@ -112,6 +134,7 @@ public:
             window = form_;
         }
         HWND over = window && IsWindowVisible(window->handle()) ? window->handle() : nullptr;
+        const DialogOpen open(form_);
         return runOptionsDialog(over, window ? window->font() : nullptr, values, check);
     }
     std::optional<OptionTexts> loadOptions() override { return loadStoredOptions(); }
@@ -134,11 +157,17 @@ private:
         return form_ && IsWindowVisible(form_->handle()) ? form_->handle() : nullptr;
     }
     void dispatch(MSG& msg) {
-        if (form_ && form_->handleDialogKey(msg)) {
-            return;
+        if (!form_ || !form_->handleDialogKey(msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
         }
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
+        // A run or a dialog may have begun or ended.
+        syncDrops();
+    }
+    void syncDrops() {
+        if (form_) {
+            form_->syncDrops();
+        }
     }
 
     FormWindow* form_ = nullptr;
@@ -163,6 +192,7 @@ std::optional<std::string> Win32Toolkit::chooseFile(FormView* parent, const File
     dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
     dialog.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
     dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
+    const DialogOpen open(form_);
     if (!GetOpenFileNameW(&dialog)) {
         return std::nullopt;
     }

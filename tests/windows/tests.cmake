@@ -63,3 +63,11 @@ add_executable(window_log windows/WindowLog.cpp)
 add_executable(window_fit windows/WindowFit.cpp)
 target_link_libraries(window_fit PRIVATE dortelcore)
 dortelgpx_resources(window_fit)
+
+# For tests/windows/window.sh: runs the program's window and drives from
+# inside its process what Wine cannot send from another one (files dropped
+# from Explorer, a move to a screen of another density), and takes the
+# window's screenshots. With the program's resources, as window_fit.
+add_executable(window_events windows/WindowEvents.cpp)
+target_link_libraries(window_events PRIVATE dortelcore)
+dortelgpx_resources(window_events)

@@ -16,10 +16,22 @@
 #  7. in Czech and in English, at 96 and at 144 dots per inch, every text of
 #     the window and of the options dialog fits its control (window_fit.exe
 #     runs them and measures each text in its control's font), and the texts
-#     are the language's.
-# usage: window.sh DORTELGPX_EXE [WINDOW_FIT_EXE]
-#   (in Xvfb, Wine set up: see wine-session.sh; WINDOW_FIT_EXE by default
-#   tests/window_fit.exe beside the program)
+#     are the language's;
+#  8. files dropped from Explorer (window_events.exe posts the DROPFILES
+#     block inside the program's process, as Wine carries no drop from
+#     another one): one file is split whatever its extension, also when the
+#     program was started with a file; two start nothing; one dropped during
+#     a run starts nothing; the window takes no drop while a run or a dialog
+#     is on;
+#  9. the button's picture and text stand together in its middle, at 96 and
+#     144 dots per inch; moved to a screen of 144 dots per inch (WM_DPICHANGED,
+#     which Wine 8 does not send by itself), the window started at 96 takes
+#     the suggested place and looks as it does when started at 144: its
+#     screenshot is the same, but for the parts Wine draws at the system's
+#     metrics (the log's scroll bar, the up-down arrows).
+# usage: window.sh DORTELGPX_EXE [WINDOW_FIT_EXE [WINDOW_EVENTS_EXE]]
+#   (in Xvfb, Wine set up: see wine-session.sh; the test programs by default
+#   tests/window_fit.exe and tests/window_events.exe beside the program)
 set -eu
 . "$(dirname "$0")/../shell-support.sh"
 . "$(dirname "$0")/wine-windows.sh"
@@ -27,6 +39,8 @@ set -eu
 program=$1
 window_fit=${2:-$(dirname "$program")/tests/window_fit.exe}
 [ -f "$window_fit" ] || fail "no $window_fit to measure the texts with"
+window_events=${3:-$(dirname "$program")/tests/window_events.exe}
+[ -f "$window_events" ] || fail "no $window_events to drop files and change the density with"
 [ -n "${DISPLAY:-}" ] || fail "no X display: run it in Xvfb with the Wine session started there"
 make_work
 
@@ -188,6 +202,31 @@ echo "English: window \"Dortel GPX files\", Alt+O opened \"Options\""
 # 7. The texts fit at 96 dots per inch.
 fits_both 96
 
+# 8. Files dropped on the window.
+windows_work="Z:$(echo "$work" | tr / '\\')"
+gpx_file "$work/started.txt" 40
+for name in dropped.txt one.gpx two.gpx late.gpx; do
+    gpx_file "$work/$name" 100
+done
+# Some 350 pieces of 2 KiB: long enough for a drop in the middle of it.
+gpx_file "$work/big.gpx" 10000 '  <name>WPT%d</name>\r\n'
+events_status=0
+wine "$window_events" drop "$windows_work" >"$work/drop.txt" 2>&1 || events_status=$?
+tr -d '\r' <"$work/drop.txt" | grep -E '^(ok|FAIL):' || true
+[ "$events_status" -eq 0 ] || fail "drops: status $events_status: $(cat "$work/drop.txt")"
+
+# 9. The button at 96 dots per inch, and the window moved to 144.
+# shot NAME MODE [DPI]: window_events.exe's MODE into $work/NAME.bmp.
+shot() {
+    events_status=0
+    wine "$window_events" "$2" "$windows_work\\$1.bmp" ${3:-} >"$work/$1.txt" 2>&1 ||
+        events_status=$?
+    tr -d '\r' <"$work/$1.txt" | grep -E '^(ok|FAIL):' || true
+    [ "$events_status" -eq 0 ] || fail "$1: status $events_status: $(cat "$work/$1.txt")"
+}
+shot start96 shot
+shot moved144 rescale 144
+
 # 5. At 144 dots per inch the font is taller and the window scaled with it:
 #    692 × 227 times the line height / 13, the same shape.
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 ||
@@ -201,6 +240,21 @@ width=$1
 height=$2
 # 7. The texts fit at 144 dots per inch.
 fits_both 144
+# 9. Started at 144 dots per inch: the screenshot of the window moved there,
+#    the parts Wine draws at the system's metrics blacked out in both.
+shot start144 shot
+system=$(cat "$work/moved144.txt" "$work/start144.txt" | tr -d '\r' |
+    awk '$1 == "system" { printf " rectangle %d,%d %d,%d", $2, $3, $4 - 1, $5 - 1 }')
+for name in start144 moved144; do
+    convert "$work/$name.bmp" -fill black -draw "$system" "$work/$name.png"
+    convert "$work/$name.png" "rgb:$work/$name.rgb"
+done
+cmp -s "$work/start144.rgb" "$work/moved144.rgb" || {
+    cp "$work/start144.png" "$work/moved144.png" "${DORTELGPX_E2E_SHOTS:-$work}/" 2>/dev/null || true
+    fail "moved to 144 dots per inch, the window differs from one started there in" \
+        "$(cmp -l "$work/start144.rgb" "$work/moved144.rgb" | wc -l) bytes"
+}
+echo "moved to 144 dots per inch: the same screenshot as started there"
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
 set -- "$width" "$height"
 [ "$1" -ge 900 ] || fail "at 144 dots per inch the client area is $1 × $2, not scaled"
