@@ -35,7 +35,7 @@ PACKAGE_PACKAGES=(dpkg-dev lintian man-db debootstrap desktop-file-utils appstre
 # What building the Windows programs on Debian and testing them under Wine
 # needs (scripts/windows.sh, scripts/test-windows.sh).
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix cmake make gettext librsvg2-bin icoutils wine wine64 nsis zip
-    unzip xvfb xauth x11-utils xdotool imagemagick libgtest-dev libxml2-utils procps)
+    unzip xvfb xauth x11-utils xdotool imagemagick libgtest-dev libxml2-utils procps gcc libx11-dev)
 
 # The commands each step calls that a minimal Debian 12 may lack, beside the
 # lists above: need_commands checks that the step's lists bring each of them.
@@ -45,7 +45,7 @@ TEST_COMMANDS=(xvfb-run xauth xwininfo xdotool import convert xmllint gpsbabel s
 PACKAGE_COMMANDS=(dpkg-buildflags dpkg-architecture dpkg-shlibdeps cpack lintian man debootstrap
     desktop-file-validate appstreamcli)
 WINDOWS_COMMANDS=(x86_64-w64-mingw32-g++-posix cmake make xgettext msgmerge msgattrib msgfmt rsvg-convert icotool makensis zip unzip
-    wine wineserver xvfb-run xauth xwininfo xdotool import convert xmllint pkill perl)
+    wine wineserver xvfb-run xauth xwininfo xdotool import convert xmllint pkill perl cc)
 
 # The installed packages that the named lists bring, with everything they
 # depend on, and those of a minimal Debian (priority required, essential):

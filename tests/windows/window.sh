@@ -23,6 +23,10 @@
 #     program was started with a file; two start nothing; one dropped during
 #     a run starts nothing; the window takes no drop while a run or a dialog
 #     is on;
+# 10. a real drag from an X program (tests/windows/xdnd-drop.c, the XDND
+#     protocol of Linux file managers, which Wine turns into WM_DROPFILES):
+#     one file is taken and split; two are split neither; during a run the
+#     window refuses the drag, and takes one again once the run is over;
 #  9. the button's picture and text stand together in its middle, at 96 and
 #     144 dots per inch; moved to a screen of 144 dots per inch (WM_DPICHANGED,
 #     which Wine 8 does not send by itself), the window started at 96 takes
@@ -214,6 +218,50 @@ events_status=0
 wine "$window_events" drop "$windows_work" >"$work/drop.txt" 2>&1 || events_status=$?
 tr -d '\r' <"$work/drop.txt" | grep -E '^(ok|FAIL):' || true
 [ "$events_status" -eq 0 ] || fail "drops: status $events_status: $(cat "$work/drop.txt")"
+
+# 10. Files dragged from an X program. drag FILE...: what the window says to
+#     the drag ("accepted" or "refused"); a taken drag is dropped.
+cc -O2 -o "$work/xdnd-drop" "$(dirname "$0")/xdnd-drop.c" -lX11 || fail "cannot build xdnd-drop"
+for name in x-one x-a x-b x-late x-after; do
+    gpx_file "$work/$name.gpx" 100
+done
+gpx_file "$work/x-big.gpx" 20000 '  <name>WPT%d</name>\r\n'
+start 10 --size 2
+id=$(window "Dortel GPX souborů" 300 "$pid") || fail "no window for the drags"
+sleep 2
+eval "$(xdotool getwindowgeometry --shell "$id")"
+drag() {
+    "$work/xdnd-drop" "$id" $((X + 300)) $((Y + 100)) "$@" || fail "the window did not answer a drag"
+}
+# wait_for FILE: up to 60 s.
+wait_for() {
+    tries=0
+    until [ -f "$1" ]; do
+        tries=$((tries + 1))
+        [ "$tries" -le 600 ] || fail "no $1: $(ls "$work")"
+        sleep 0.1
+    done
+}
+[ "$(drag "$work/x-one.gpx")" = accepted ] || fail "one file dragged from X was refused"
+wait_for "$work/x-one001.gpx"
+drag "$work/x-a.gpx" "$work/x-b.gpx" >/dev/null
+drag "$work/x-big.gpx" >/dev/null
+wait_for "$work/x-big000.gpx"
+[ "$(drag "$work/x-late.gpx")" = refused ] || fail "a drag during a run was not refused"
+tries=0
+until [ "$(drag "$work/x-after.gpx")" = accepted ]; do
+    tries=$((tries + 1))
+    [ "$tries" -le 120 ] || fail "drags still refused a minute after the run began"
+    sleep 0.5
+done
+wait_for "$work/x-after001.gpx"
+sleep 1
+for name in x-a x-b x-late; do
+    [ ! -f "$work/${name}000.gpx" ] || fail "$name.gpx was split"
+done
+close_and_wait "$id"
+[ "$status" -eq 0 ] || fail "after the drags: exit status $status"
+echo "dragged from X: one file split, two not, refused during a run and taken after it"
 
 # 9. The button at 96 dots per inch, and the window moved to 144.
 # shot NAME MODE [DPI]: window_events.exe's MODE into $work/NAME.bmp.
