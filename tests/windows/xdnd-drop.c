@@ -15,10 +15,10 @@
 #include <string.h>
 #include <sys/select.h>
 
-static Display *display;
+static Display* display;
 static Window source;
-static Atom xdndAware, xdndEnter, xdndPosition, xdndStatus, xdndDrop, xdndFinished, xdndLeave,
-    xdndSelection, xdndActionCopy, uriList;
+static Atom xdndEnter, xdndPosition, xdndStatus, xdndDrop, xdndFinished, xdndLeave, xdndSelection,
+    xdndActionCopy, uriList;
 
 static void sendMessage(Window target, Atom type, long l1, long l2, long l3, long l4) {
     XEvent event;
@@ -37,7 +37,7 @@ static void sendMessage(Window target, Atom type, long l1, long l2, long l3, lon
 }
 
 /* The next event, or 0 after 10 s. */
-static int nextEvent(XEvent *event) {
+static int nextEvent(XEvent* event) {
     for (int waited = 0; waited < 100; ++waited) {
         if (XPending(display)) {
             XNextEvent(display, event);
@@ -54,7 +54,7 @@ static int nextEvent(XEvent *event) {
 }
 
 /* Answers the target's request for the files' URIs. */
-static void giveData(const XSelectionRequestEvent *request, const char *uris) {
+static void giveData(const XSelectionRequestEvent* request, const char* uris) {
     XEvent reply;
     memset(&reply, 0, sizeof reply);
     reply.xselection.type = SelectionNotify;
@@ -64,29 +64,15 @@ static void giveData(const XSelectionRequestEvent *request, const char *uris) {
     reply.xselection.time = request->time;
     reply.xselection.property = None;
     if (request->target == uriList) {
-        XChangeProperty(display, request->requestor, request->property, uriList, 8,
-                        PropModeReplace, (const unsigned char *)uris, (int)strlen(uris));
+        XChangeProperty(display, request->requestor, request->property, uriList, 8, PropModeReplace,
+                        (const unsigned char*)uris, (int)strlen(uris));
         reply.xselection.property = request->property;
     }
     XSendEvent(display, request->requestor, False, NoEventMask, &reply);
     XFlush(display);
 }
 
-int main(int argc, char **argv) {
-    if (argc < 5 || !(display = XOpenDisplay(NULL))) {
-        fprintf(stderr, "usage: xdnd-drop WINDOW X Y FILE... (with an X display)\n");
-        return 2;
-    }
-    const Window target = (Window)strtoul(argv[1], NULL, 0);
-    const long x = atol(argv[2]);
-    const long y = atol(argv[3]);
-    char uris[8192] = "";
-    for (int i = 4; i < argc; ++i) {
-        strncat(uris, "file://", sizeof uris - strlen(uris) - 1);
-        strncat(uris, argv[i], sizeof uris - strlen(uris) - 1);
-        strncat(uris, "\r\n", sizeof uris - strlen(uris) - 1);
-    }
-    xdndAware = XInternAtom(display, "XdndAware", False);
+static void internAtoms(void) {
     xdndEnter = XInternAtom(display, "XdndEnter", False);
     xdndPosition = XInternAtom(display, "XdndPosition", False);
     xdndStatus = XInternAtom(display, "XdndStatus", False);
@@ -96,9 +82,22 @@ int main(int argc, char **argv) {
     xdndSelection = XInternAtom(display, "XdndSelection", False);
     xdndActionCopy = XInternAtom(display, "XdndActionCopy", False);
     uriList = XInternAtom(display, "text/uri-list", False);
-    source = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
-    XSetSelectionOwner(display, xdndSelection, source, CurrentTime);
+}
 
+/* The files as text/uri-list: "file://PATH" and CR LF each. */
+static void uriListOf(int count, char** files, char* uris, size_t size) {
+    uris[0] = '\0';
+    for (int i = 0; i < count; ++i) {
+        strncat(uris, "file://", size - strlen(uris) - 1);
+        strncat(uris, files[i], size - strlen(uris) - 1);
+        strncat(uris, "\r\n", size - strlen(uris) - 1);
+    }
+}
+
+/* Enters the target, asks whether it takes a copy at x, y, and drops there
+ * when it does: 0 when the protocol ran to its end. */
+static int dragTo(Window target, long x, long y, const char* uris) {
+    XSetSelectionOwner(display, xdndSelection, source, CurrentTime);
     sendMessage(target, xdndEnter, 5L << 24, (long)uriList, 0, 0);
     sendMessage(target, xdndPosition, 0, (x << 16) | (y & 0xFFFF), CurrentTime,
                 (long)xdndActionCopy);
@@ -123,4 +122,16 @@ int main(int argc, char **argv) {
     }
     puts(accepted < 0 ? "no answer" : "not finished");
     return 1;
+}
+
+int main(int argc, char** argv) {
+    if (argc < 5 || !(display = XOpenDisplay(NULL))) {
+        fprintf(stderr, "usage: xdnd-drop WINDOW X Y FILE... (with an X display)\n");
+        return 2;
+    }
+    char uris[8192];
+    uriListOf(argc - 4, argv + 4, uris, sizeof uris);
+    internAtoms();
+    source = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    return dragTo((Window)strtoul(argv[1], NULL, 0), atol(argv[2]), atol(argv[3]), uris);
 }
