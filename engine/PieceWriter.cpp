@@ -126,7 +126,8 @@ void PieceWriter::pieceEnded(int64_t closing) {
 void PieceWriter::nextPiece(std::string& header) {
     piece.writeLine("", 0);
     piece.writeLine("</gpx>");
-    piece.close();
+    // Flushed and named while the next piece is written.
+    piece.closeInBackground();
     pieceEnded(closingBytes);
     logMade();
     ++index;

@@ -70,6 +70,9 @@ public:
     int64_t elementsInPiece() const { return elements; }
     // The name of the current piece.
     std::string pieceName() const;
+    // Waits until the piece before has its name (see
+    // OutputTextFile::closeInBackground).
+    void waitClosed() { piece.waitClosed(); }
     // The pieces made, the flaws found, the warnings given.
     const std::vector<PieceMade>& made() const { return made_; }
     const Checker& checker() const { return checker_; }

@@ -34,13 +34,28 @@ SplitOutcome SplitRun::run() {
         }
         finish();
     } catch (const Exception& error) {
-        // The piece being written goes with its temporary file when the run
-        // goes; those made before it are whole under their names.
-        throw Exception(
-            std::string(error.what()) + "\n" +
-            Format(_("Soubor „%s“ nebyl vytvořen."), {PathToText(writer->pieceName())}));
+        throw Exception(notMade(error));
     }
     return SplitOutcome::Split;
+}
+
+// The error, and the piece it left without its name: the piece being written
+// (it goes with its temporary file when the run goes), or the one before it
+// if that failed in the background meanwhile. The pieces before are whole
+// under their names.
+std::string SplitRun::notMade(const Exception& error) {
+    std::string what = error.what();
+    std::string piece = writer->pieceName();
+    if (const auto* earlier = dynamic_cast<const EPieceError*>(&error)) {
+        piece = earlier->piece;
+    }
+    try {
+        writer->waitClosed();
+    } catch (const EPieceError& earlier) {
+        what = earlier.what();
+        piece = earlier.piece;
+    }
+    return what + "\n" + Format(_("Soubor „%s“ nebyl vytvořen."), {PathToText(piece)});
 }
 
 bool SplitRun::setUp() {

@@ -3,6 +3,7 @@
 #include "engine/Cutter.h"
 #include "engine/PieceWriter.h"
 #include "engine/SplitEngine.h"
+#include "runtime/Exceptions.h"
 #include "runtime/Files.h"
 
 #include <cstdint>
@@ -31,6 +32,7 @@ private:
     bool copy();
     void finish();
     void logFlaws();
+    std::string notMade(const Exception& error);
     void log(const std::string& text) { report.log(text); }
     void pump() { report.pump(); }
 

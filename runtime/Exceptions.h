@@ -17,6 +17,15 @@ public:
     EInOutError(const std::string& what, const std::string& path, const std::string& reason);
 };
 
+// The error of a file completed in the background (OutputTextFile), raised
+// later; piece is the file's path.
+class EPieceError : public Exception {
+public:
+    EPieceError(const std::string& what, std::string path)
+        : Exception(what), piece(std::move(path)) {}
+    std::string piece;
+};
+
 // Text that is not a whole number where one is needed.
 class EConvertError : public Exception {
 public:

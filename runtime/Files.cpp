@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #ifdef _WIN32
 #include <share.h>
@@ -127,6 +128,11 @@ OutputTextFile::OutputTextFile() : buffer_(outputBufferSize) {}
 
 OutputTextFile::~OutputTextFile() {
     discard();
+    // The file closed before it still gets its name (or goes, on an error
+    // that nobody asks for any more).
+    if (completing_.valid()) {
+        completing_.wait();
+    }
 }
 
 std::string OutputTextFile::partName(const std::string& path) {
@@ -172,27 +178,54 @@ void OutputTextFile::writeThrough(const char* bytes, size_t n) {
 }
 
 void OutputTextFile::close() {
+    if (file_) {
+        flush();
+    }
+    waitClosed();
+    if (file_) {
+        complete(std::exchange(file_, nullptr), path_);
+    }
+}
+
+void OutputTextFile::closeInBackground() {
     if (!file_) {
         return;
     }
     flush();
-    if (const std::string reason = SyncFile(file_); !reason.empty()) {
-        throw EInOutError(_("Soubor nelze uložit na disk"), path_, reason);
+    waitClosed();
+    completingPath_ = path_;
+    completing_ = std::async(std::launch::async, complete, std::exchange(file_, nullptr), path_);
+}
+
+void OutputTextFile::waitClosed() {
+    if (!completing_.valid()) {
+        return;
     }
-    std::FILE* file = file_;
-    file_ = nullptr;
-    const std::string part = partName(path_);
+    try {
+        completing_.get();
+    } catch (const Exception& error) {
+        throw EPieceError(error.what(), completingPath_);
+    }
+}
+
+void OutputTextFile::complete(std::FILE* file, const std::string& path) {
+    const std::string part = partName(path);
+    if (const std::string reason = SyncFile(file); !reason.empty()) {
+        std::fclose(file);
+        RemoveFile(part);
+        throw EInOutError(_("Soubor nelze uložit na disk"), path, reason);
+    }
     if (std::fclose(file) != 0) {
         const int err = errno;
         RemoveFile(part);
-        throw EInOutError(_("Soubor nelze uzavřít"), path_, SystemReason(err));
+        throw EInOutError(_("Soubor nelze uzavřít"), path, SystemReason(err));
     }
-    if (const std::string reason = RenameReplacing(part, path_); !reason.empty()) {
+    if (const std::string reason = RenameReplacing(part, path); !reason.empty()) {
         RemoveFile(part);
-        throw EInOutError(_("Soubor nelze uložit pod jeho jménem"), path_, reason);
+        throw EInOutError(_("Soubor nelze uložit pod jeho jménem"), path, reason);
     }
-    if (const std::string reason = SyncFolderOf(path_); !reason.empty()) {
-        throw EInOutError(_("Složku souboru nelze uložit na disk"), path_, reason);
+    if (const std::string reason = SyncFolderOf(path); !reason.empty()) {
+        throw EInOutError(_("Složku souboru nelze uložit na disk"), path, reason);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,12 @@ int64_t FileSizeOf(const std::string& path);
 // killed or cut-off run. A temporary file left by a killed run is replaced.
 // Until close() has returned, errors raise and the temporary file goes (also
 // when the object goes without close()).
+//
+// closeInBackground() does what close() does on a thread of its own, so that
+// the next file is created and written meanwhile: one file at a time, in the
+// order they were closed (a close waits for the one before to have its
+// name). An error of that completion raises, as an EPieceError naming its
+// file, from the next closeInBackground(), close() or waitClosed().
 class OutputTextFile {
 public:
     OutputTextFile();
@@ -71,6 +78,9 @@ public:
     // Bytes as they are, without a line end.
     void write(const char* bytes, size_t n);
     void close();
+    void closeInBackground();
+    // Waits until the file closed in the background has its name.
+    void waitClosed();
 
     // Closes and removes the temporary file, if one is open.
     void discard() noexcept;
@@ -81,7 +91,12 @@ public:
 private:
     void flush();
     void writeThrough(const char* bytes, size_t n);
+    // Flushes file to the disk, gives it path's name and flushes the folder;
+    // on an error the temporary file goes.
+    static void complete(std::FILE* file, const std::string& path);
 
+    std::future<void> completing_;
+    std::string completingPath_;
     std::string path_;
     std::FILE* file_ = nullptr;
     std::vector<char> buffer_;

@@ -263,8 +263,11 @@ TEST_F(FaultTest, RunKilledAnywhereLeavesOnlyWholePieces) {
             runProgram({"in.gpx", "64"}, RunOptions().in(folder).killWhen(moments[m]));
         killed += run.killed;
         const size_t made = pieceNames(folder + "/in.gpx").size();
-        // The piece being written when the kill came, if it had begun.
-        fs::remove(OutputTextFile::partName(pieceName(folder + "/in.gpx", int(made))));
+        // The piece being flushed when the kill came and the one being
+        // written meanwhile, if they had begun: at most two temporary files.
+        for (int ahead : {0, 1}) {
+            fs::remove(OutputTextFile::partName(pieceName(folder + "/in.gpx", int(made) + ahead)));
+        }
         EXPECT_EQ(checkLeft(folder, reference, made), "");
         if (!run.killed) {
             EXPECT_EQ(run.status, 0) << run.err;
