@@ -20,6 +20,7 @@
 // get that far.
 
 #include "window/Program.h"
+#include "windows/WindowSearch.h"
 
 #include "runtime/Text.h"
 
@@ -51,47 +52,9 @@ void check(bool passed, const std::string& what) {
     failures += passed ? 0 : 1;
 }
 
-// The shown top-level window of this thread of class `kind`.
-HWND shown(const wchar_t* kind) {
-    struct Search {
-        const wchar_t* kind;
-        HWND found;
-    } search{kind, nullptr};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND hwnd, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(data);
-            wchar_t name[64] = {};
-            GetClassNameW(hwnd, name, 64);
-            if (IsWindowVisible(hwnd) && lstrcmpiW(name, s->kind) == 0) {
-                s->found = hwnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-// The form's control named `name` (the property the toolkit gives each).
+// The form's control named `name`.
 HWND named(const wchar_t* name) {
-    struct Search {
-        const wchar_t* name;
-        HWND found;
-    } search{name, nullptr};
-    EnumChildWindows(
-        form,
-        [](HWND hwnd, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(data);
-            const auto* own = static_cast<const wchar_t*>(GetPropW(hwnd, L"DortelGpxName"));
-            if (own && lstrcmpW(own, s->name) == 0) {
-                s->found = hwnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return controlNamed(form, name);
 }
 
 bool takesDrops() {
@@ -152,7 +115,7 @@ void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
         print("FAIL: step " + std::to_string(step) + " not done within 2 minutes");
         ExitProcess(2);
     }
-    form = shown(L"DortelGpxForm");
+    form = shownWindow(L"DortelGpxForm");
     if (form && step < steps.size() && steps[step]()) {
         ++step;
     }
@@ -174,7 +137,7 @@ void dropSteps(const std::wstring& folder) {
     steps = {
         // The extension message for started.txt: no drops while it is open.
         [] {
-            HWND box = shown(L"#32770");
+            HWND box = shownWindow(L"#32770");
             if (!box) {
                 return false;
             }
@@ -183,7 +146,7 @@ void dropSteps(const std::wstring& folder) {
             return true;
         },
         [folder] {
-            if (shown(L"#32770") || !takesDrops()) {
+            if (shownWindow(L"#32770") || !takesDrops()) {
                 return false;
             }
             drop({in(folder, L"dropped.txt")});

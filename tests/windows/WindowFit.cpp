@@ -12,6 +12,7 @@
 // 2 when the window or the dialog did not show, or the program did not end.
 
 #include "window/Program.h"
+#include "windows/WindowSearch.h"
 
 #include "runtime/Text.h"
 
@@ -221,47 +222,9 @@ void checkWindow(HWND window) {
     EnumChildWindows(window, checkControl, reinterpret_cast<LPARAM>(window));
 }
 
-// The shown top-level window of this thread of class `kind`.
-HWND shown(const wchar_t* kind) {
-    struct Search {
-        const wchar_t* kind;
-        HWND found;
-    } search{kind, nullptr};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND hwnd, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(data);
-            wchar_t name[64] = {};
-            GetClassNameW(hwnd, name, 64);
-            if (IsWindowVisible(hwnd) && lstrcmpiW(name, s->kind) == 0) {
-                s->found = hwnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-// The form's control named `name` (the property the toolkit gives each).
+// The form's control named `name`.
 HWND named(const wchar_t* name) {
-    struct Search {
-        const wchar_t* name;
-        HWND found;
-    } search{name, nullptr};
-    EnumChildWindows(
-        form,
-        [](HWND hwnd, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(data);
-            const auto* own = static_cast<const wchar_t*>(GetPropW(hwnd, L"DortelGpxName"));
-            if (own && lstrcmpW(own, s->name) == 0) {
-                s->found = hwnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return controlNamed(form, name);
 }
 
 // Every 200 ms on the program's thread, also inside the dialog's loop.
@@ -272,7 +235,7 @@ void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
         print("no window of the program (or no dialog) within 30 s");
         missing = true;
         stage = Stage::Closing;
-        if (HWND dialog = shown(L"#32770")) {
+        if (HWND dialog = shownWindow(L"#32770")) {
             PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
         }
     }
@@ -283,7 +246,7 @@ void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
     }
     switch (stage) {
     case Stage::Window: {
-        form = shown(L"DortelGpxForm");
+        form = shownWindow(L"DortelGpxForm");
         HWND choose = form ? named(L"BitBtn1") : nullptr;
         // The start action shows the choose button after a second.
         if (choose && IsWindowVisible(choose)) {
@@ -294,7 +257,7 @@ void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
         break;
     }
     case Stage::Dialog:
-        if (HWND dialog = shown(L"#32770")) {
+        if (HWND dialog = shownWindow(L"#32770")) {
             checkWindow(dialog);
             // Storno.
             PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
@@ -302,7 +265,7 @@ void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
         }
         break;
     case Stage::Closing:
-        if (!shown(L"#32770")) {
+        if (!shownWindow(L"#32770")) {
             if (form) {
                 PostMessageW(form, WM_CLOSE, 0, 0);
             }

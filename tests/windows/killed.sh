@@ -2,8 +2,9 @@
 # The console companion under Wine, killed (SIGKILL) in the middle of a
 # split, leaves only whole pieces under pieces' names: each is well-formed
 # and the Linux program's piece of that number (header time aside), they are
-# numbered from 0 without a gap, and at most one temporary file is left, the
-# one of the piece being written. A run after the last kill finishes the job
+# numbered from 0 without a gap, and at most two temporary files are left,
+# those of the piece being flushed and of the one written meanwhile (the
+# next two numbers). A run after the last kill finishes the job
 # over what is left: status 0, no temporary file, and the Linux program's
 # pieces. The kills come once given pieces exist, and after random times
 # within the time a whole split takes.
@@ -100,8 +101,14 @@ check_left() {
     [ ${#others[@]} -eq 0 ] || fail "$moment: other files left: ${others[*]}"
     [ "$made" -eq 0 ] || [ "${pieces[made - 1]}" = "$(printf 'in%03d.gpx' $((made - 1)))" ] ||
         fail "$moment: the pieces left are not numbered from 0 on: ${pieces[*]}"
-    [ ${#parts[@]} -eq 0 ] || [ "${parts[*]}" = "$(printf 'in%03d.gpx.part' "$made")" ] ||
-        fail "$moment: temporary files left with $made pieces: ${parts[*]}"
+    # The piece being flushed and the one written meanwhile, if begun.
+    local first second
+    first=$(printf 'in%03d.gpx.part' "$made")
+    second=$(printf 'in%03d.gpx.part' $((made + 1)))
+    case "${parts[*]}" in
+    "" | "$first" | "$second" | "$first $second") ;;
+    *) fail "$moment: temporary files left with $made pieces: ${parts[*]}" ;;
+    esac
     if [ "$made" -gt 0 ]; then
         (cd "$work/wine" && xmllint --noout "${pieces[@]}") ||
             fail "$moment: a piece left is not well-formed"

@@ -60,7 +60,8 @@ add_executable(window_log windows/WindowLog.cpp)
 # dialog and measures every text against its control. It carries the
 # program's resources: the manifest (the common controls' version, DPI
 # awareness) and the button's pictures, as the program does.
-add_executable(window_fit windows/WindowFit.cpp)
+add_executable(window_fit windows/WindowFit.cpp windows/WindowSearch.h)
+target_include_directories(window_fit PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(window_fit PRIVATE dortelcore)
 dortelgpx_resources(window_fit)
 
@@ -68,6 +69,7 @@ dortelgpx_resources(window_fit)
 # inside its process what Wine cannot send from another one (files dropped
 # from Explorer, a move to a screen of another density), and takes the
 # window's screenshots. With the program's resources, as window_fit.
-add_executable(window_events windows/WindowEvents.cpp)
+add_executable(window_events windows/WindowEvents.cpp windows/WindowSearch.h)
+target_include_directories(window_events PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(window_events PRIVATE dortelcore)
 dortelgpx_resources(window_events)
