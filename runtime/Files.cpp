@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
 #include <utility>
 
 #ifdef _WIN32
@@ -194,7 +195,13 @@ void OutputTextFile::closeInBackground() {
     flush();
     waitClosed();
     completingPath_ = path_;
-    completing_ = std::async(std::launch::async, complete, std::exchange(file_, nullptr), path_);
+    std::FILE* file = std::exchange(file_, nullptr);
+    try {
+        completing_ = std::async(std::launch::async, complete, file, path_);
+    } catch (const std::system_error&) {
+        // No thread to be had: completed here and now.
+        complete(file, path_);
+    }
 }
 
 void OutputTextFile::waitClosed() {
