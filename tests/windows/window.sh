@@ -124,14 +124,8 @@ set -- $(xdotool getwindowgeometry "$id" | awk '/Geometry/ { sub("x", " ", $2); 
 # The size field has the focus with its text selected: typing replaces it.
 sleep 1
 keys "$id" type 10
-# The start action shows the button 1.1 s after the first activation; Alt+V
-# opens the dialog only once the button is there.
-dialog=
-for attempt in 1 2 3 4 5 6 7 8 9 10; do
-    sleep 1
-    keys "$id" key alt+v || true
-    dialog=$(window "Open" 20 "$pid") && break
-done
+# Alt+V opens the dialog only once the button is there.
+dialog=$(press_until "$id" alt+v "Open")
 [ -n "$dialog" ] || fail "Alt+V opened no file dialog"
 import -window "$id" "$work/window.png"
 set -- $(identify -format "%w %h" "$work/window.png")
@@ -190,12 +184,7 @@ grep -q '^usage: dortelgpx' "$work/help-en.txt" && grep -q '^dortelgpx-cli\.exe'
     fail "--help with LANGUAGE=en printed no English usage: $(cat "$work/help-en.txt")"
 LANGUAGE=en start 6
 id=$(window "Dortel GPX files" 300 "$pid") || fail "no window \"Dortel GPX files\" with LANGUAGE=en"
-dialog=
-for attempt in 1 2 3 4 5 6 7 8 9 10; do
-    sleep 1
-    keys "$id" key alt+o || true
-    dialog=$(window "Options" 20 "$pid") && break
-done
+dialog=$(press_until "$id" alt+o "Options")
 [ -n "$dialog" ] || fail "Alt+O opened no dialog \"Options\" with LANGUAGE=en"
 sleep 1
 keys "$dialog" key Escape

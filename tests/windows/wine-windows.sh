@@ -26,6 +26,19 @@ keys() {
     shift
     xdotool "$@" 2>/dev/null
 }
+# Presses the key $2 in the program's window $1, once a second, until the
+# program shows a window named $3 (a control appears only after the start
+# action, 1.1 s after the first activation); prints that window, or nothing
+# after ten tries.
+press_until() {
+    _found=
+    for _attempt in 1 2 3 4 5 6 7 8 9 10; do
+        sleep 1
+        keys "$1" key "$2" || true
+        _found=$(window "$3" 20 "$pid") && break
+    done
+    echo "$_found"
+}
 # Closes the program's window $1 as Alt+F4 does and waits up to 30 s for the
 # program to end; its exit status in $status.
 close_and_wait() {
