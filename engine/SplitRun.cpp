@@ -12,7 +12,8 @@
 #include <vector>
 
 namespace {
-constexpr size_t readBufferSize = 65536;
+// How far into the file its encoding is looked for.
+constexpr size_t declarationSearch = 65536;
 constexpr int64_t maxEstimateWithoutWarning = 200;
 } // namespace
 
@@ -163,13 +164,12 @@ void SplitRun::logEstimate() {
 // Returns whether anything was cut.
 bool SplitRun::copy() {
     Cutter cutter(*writer, limits());
-    std::vector<char> buffer(readBufferSize);
     bool first = true;
-    while (const size_t n = input.read(buffer.data(), buffer.size())) {
+    for (std::string_view block; !(block = input.nextBlock()).empty();) {
         if (std::exchange(first, false)) {
-            writer->setUtf8(readsAsUtf8(std::string_view(buffer.data(), n)));
+            writer->setUtf8(readsAsUtf8(block.substr(0, declarationSearch)));
         }
-        cutter.scan(buffer.data(), n);
+        cutter.scan(block.data(), block.size());
         // Once a block: often enough for a window, rarely enough to cost
         // nothing.
         pump();

@@ -119,6 +119,11 @@ std::string SyncFile(std::FILE* file) {
     return {};
 }
 
+void StartWritingBack(std::FILE*) noexcept {
+    // Windows has no call that starts the write-back and returns: the
+    // flush does it all.
+}
+
 std::string RenameReplacing(const std::string& from, const std::string& to) {
     const std::wstring target = FilePath(to).wstring();
     const DWORD attributes = GetFileAttributesW(target.c_str());
@@ -177,6 +182,15 @@ std::string SyncFile(std::FILE* file) {
         return SystemReason(errno);
     }
     return {};
+}
+
+void StartWritingBack(std::FILE* file) noexcept {
+#ifdef SYNC_FILE_RANGE_WRITE
+    // The whole file: what was written back already is skipped.
+    ::sync_file_range(::fileno(file), 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)file;
+#endif
 }
 
 std::string RenameReplacing(const std::string& from, const std::string& to) {

@@ -21,6 +21,12 @@ void RemoveFile(const std::string& path) noexcept;
 // Writes what the system holds of file to the disk.
 std::string SyncFile(std::FILE* file);
 
+// Asks the system to start writing what it holds of file to the disk, and
+// returns without waiting, so that a SyncFile later has less left to wait
+// for. A hint: where the system has no such call, or the call fails, nothing
+// happens, and SyncFile still writes everything.
+void StartWritingBack(std::FILE* file) noexcept;
+
 // Gives the file at from the name to, replacing any file of that name in one
 // step, so that the name always stands for one whole file. On Windows the
 // new name is on the disk when this returns, and a read-only file or one

@@ -21,6 +21,15 @@ namespace {
 // into the file, large enough to need few system calls.
 constexpr size_t outputBufferSize = 1 << 18;
 
+// The blocks that nextBlock() reads: large enough to need few system calls
+// and few hand-overs between threads, small enough to stay in the cache.
+constexpr size_t inputBlockSize = 1 << 18;
+
+// How much of a file is written before the system is asked to start writing
+// it to the disk: the disk then works while the rest is written, and the
+// flush at the end has little left to do.
+constexpr size_t writeBackStep = 1 << 20;
+
 // Opens path for reading. Others may read the file meanwhile, but not write
 // it: the input must not change under the run.
 std::FILE* openForReading(const std::string& path) {
@@ -67,6 +76,7 @@ void RequireFolder(const std::string& path) {
 }
 
 InputFile::~InputFile() {
+    reads_.settle();
     if (file_) {
         std::fclose(file_);
     }
@@ -83,6 +93,7 @@ void InputFile::open(const std::string& path) {
     // Blocks go straight from the system into the caller's buffer.
     std::setvbuf(file_, nullptr, _IONBF, 0);
     consumed_ = 0;
+    next_ = 0;
     sizeAtOpen_ = FileSizeOf(path);
 }
 
@@ -104,7 +115,29 @@ size_t InputFile::read(char* buffer, size_t n) {
     return got;
 }
 
+std::string_view InputFile::nextBlock() {
+    if (!reading_) {
+        readAhead(next_);
+    }
+    reading_ = false;
+    reads_.wait();
+    const int done = std::exchange(next_, 1 - next_);
+    if (got_[done] > 0) {
+        readAhead(next_);
+    }
+    return {blocks_[done].data(), got_[done]};
+}
+
+void InputFile::readAhead(int slot) {
+    std::vector<char>& block = blocks_[slot];
+    block.resize(inputBlockSize);
+    reading_ = true;
+    reads_.run([this, slot, bytes = block.data()] { got_[slot] = read(bytes, inputBlockSize); });
+}
+
 void InputFile::close() {
+    reads_.settle();
+    reading_ = false;
     if (!file_) {
         return;
     }
@@ -125,7 +158,7 @@ int64_t FileSizeOf(const std::string& path) {
     return static_cast<int64_t>(size);
 }
 
-OutputTextFile::OutputTextFile() : buffer_(outputBufferSize) {}
+OutputTextFile::OutputTextFile() : buffer_(outputBufferSize), spare_(outputBufferSize) {}
 
 OutputTextFile::~OutputTextFile() {
     discard();
@@ -144,6 +177,7 @@ void OutputTextFile::create(const std::string& path) {
     discard();
     path_ = path;
     used_ = 0;
+    notWrittenBack_ = 0;
     const std::string part = partName(path);
     // What a killed run left under this name is no one's piece.
     RemoveFile(part);
@@ -166,21 +200,49 @@ void OutputTextFile::write(const char* bytes, size_t n) {
     used_ += n;
 }
 
+// Hands the buffer over to be written, and fills the other one meanwhile.
 void OutputTextFile::flush() {
-    const size_t n = used_;
-    used_ = 0;
-    writeThrough(buffer_.data(), n);
+    if (used_ == 0) {
+        return;
+    }
+    const size_t n = std::exchange(used_, 0);
+    // The spare buffer has been written when this returns.
+    writes_.wait();
+    buffer_.swap(spare_);
+    writes_.run([this, bytes = spare_.data(), n, writeBack = wroteBack(n)] {
+        writeOut(bytes, n, writeBack);
+    });
 }
 
 void OutputTextFile::writeThrough(const char* bytes, size_t n) {
-    if (n > 0 && std::fwrite(bytes, 1, n, file_) != n) {
+    writes_.wait();
+    writeOut(bytes, n, wroteBack(n));
+}
+
+void OutputTextFile::writeOut(const char* bytes, size_t n, bool writeBack) const {
+    if (std::fwrite(bytes, 1, n, file_) != n) {
         throw EInOutError(_("Chyba při zápisu do souboru"), path_, SystemReason(errno));
     }
+    if (writeBack) {
+        StartWritingBack(file_);
+    }
+}
+
+// Whether, with n bytes more, the system is to be asked to start writing the
+// file to the disk.
+bool OutputTextFile::wroteBack(size_t n) {
+    notWrittenBack_ += n;
+    if (notWrittenBack_ < writeBackStep) {
+        return false;
+    }
+    notWrittenBack_ = 0;
+    return true;
 }
 
 void OutputTextFile::close() {
     if (file_) {
         flush();
+        writes_.wait();
     }
     waitClosed();
     if (file_) {
@@ -193,6 +255,7 @@ void OutputTextFile::closeInBackground() {
         return;
     }
     flush();
+    writes_.wait();
     waitClosed();
     completingPath_ = path_;
     std::FILE* file = std::exchange(file_, nullptr);
@@ -240,6 +303,7 @@ void OutputTextFile::discard() noexcept {
     if (!file_) {
         return;
     }
+    writes_.settle();
     std::fclose(file_);
     file_ = nullptr;
     used_ = 0;

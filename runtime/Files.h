@@ -1,11 +1,14 @@
 #pragma once
 
+#include "runtime/Worker.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <future>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A file read as untyped blocks, opened for reading only. Only regular files
@@ -23,13 +26,26 @@ public:
     // the size it had when it was opened has shrunk meanwhile: that raises, so
     // a cut input never passes for a whole one.
     size_t read(char* buffer, size_t n);
+    // The next block of the file, empty at the end; it stays as it is until
+    // the next call. The block after it is read meanwhile, on a thread of its
+    // own. Raises as read() does.
+    std::string_view nextBlock();
     void close();
 
 private:
+    void readAhead(int slot);
+
     std::string path_;
     std::FILE* file_ = nullptr;
     int64_t sizeAtOpen_ = 0;
     int64_t consumed_ = 0;
+    // nextBlock(): two blocks, one of which is being read; the next block is
+    // blocks_[next_], once the read of it has ended.
+    std::vector<char> blocks_[2];
+    size_t got_[2] = {0, 0};
+    int next_ = 0;
+    bool reading_ = false;
+    Worker reads_;
 };
 
 // Raises, naming the folder and the system's reason, unless path is an
@@ -91,6 +107,8 @@ public:
 private:
     void flush();
     void writeThrough(const char* bytes, size_t n);
+    void writeOut(const char* bytes, size_t n, bool writeBack) const;
+    bool wroteBack(size_t n);
     // Flushes file to the disk, gives it path's name and flushes the folder;
     // on an error the temporary file goes.
     static void complete(std::FILE* file, const std::string& path);
@@ -99,6 +117,11 @@ private:
     std::string completingPath_;
     std::string path_;
     std::FILE* file_ = nullptr;
+    // The buffer being filled, and the one being written meanwhile.
     std::vector<char> buffer_;
+    std::vector<char> spare_;
     size_t used_ = 0;
+    // Bytes written since the system was last asked to write them back.
+    size_t notWrittenBack_ = 0;
+    Worker writes_;
 };
