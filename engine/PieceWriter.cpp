@@ -2,6 +2,7 @@
 
 #include "engine/PieceName.h"
 #include "engine/SplitEngine.h"
+#include "runtime/Exceptions.h"
 #include "runtime/Language.h"
 #include "runtime/Text.h"
 
@@ -12,6 +13,15 @@ namespace {
 // "\r\n" and "</gpx>\r\n", which close a piece that is not the last.
 constexpr int64_t closingBytes = 10;
 } // namespace
+
+template <class Step> void PieceWriter::completing(Step step) {
+    try {
+        step();
+    } catch (const EPieceError&) {
+        namingFailed = true;
+        throw;
+    }
+}
 
 void PieceWriter::setUtf8(bool utf8) {
     checker_.setUtf8(utf8);
@@ -126,8 +136,10 @@ void PieceWriter::pieceEnded(int64_t closing) {
 void PieceWriter::nextPiece(std::string& header) {
     piece.writeLine("", 0);
     piece.writeLine("</gpx>");
-    // Flushed and named while the next piece is written.
-    piece.closeInBackground();
+    // Flushed and named while the next piece is written; the one before it
+    // has its name now.
+    completing([this] { piece.closeInBackground(); });
+    reportNamed(index);
     pieceEnded(closingBytes);
     logMade();
     ++index;
@@ -162,9 +174,21 @@ void PieceWriter::nextPiece(std::string& header) {
 void PieceWriter::finish() {
     checker_.finish(mend ? &sink : nullptr);
     counted(sink.taken());
-    piece.close();
+    completing([this] { piece.close(); });
+    reportNamed(index + 1);
     pieceEnded(0);
     logMade();
+}
+
+void PieceWriter::waitClosed() {
+    completing([this] { piece.waitClosed(); });
+    reportNamed(index);
+}
+
+void PieceWriter::reportNamed(int end) {
+    for (; named < end && !namingFailed; ++named) {
+        report.pieceMade(::pieceName(base, named));
+    }
 }
 
 void PieceWriter::logMade() {

@@ -72,7 +72,7 @@ public:
     std::string pieceName() const;
     // Waits until the piece before has its name (see
     // OutputTextFile::closeInBackground).
-    void waitClosed() { piece.waitClosed(); }
+    void waitClosed();
     // The pieces made, the flaws found, the warnings given.
     const std::vector<PieceMade>& made() const { return made_; }
     const Checker& checker() const { return checker_; }
@@ -97,6 +97,12 @@ private:
     void pieceEnded(int64_t closing);
     // "Soubor : NAME vytvořen ..." for the piece just closed.
     void logMade();
+    // Tells the report of the pieces before `end` that it has not yet been
+    // told of: they have their names now.
+    void reportNamed(int end);
+    // Runs a step that may raise the error of the piece completed in the
+    // background (EPieceError): no piece is named to the report after that.
+    template <class Step> void completing(Step step);
 
     SplitReport& report;
     const std::string& base;
@@ -111,6 +117,9 @@ private:
     // The bytes of the piece's header where it was written again.
     int64_t headerBytes = 0;
     int index = 0;
+    // The pieces the report has been told of, and whether one of them failed.
+    int named = 0;
+    bool namingFailed = false;
     OutputTextFile piece;
     Checker checker_;
     Checker copies;

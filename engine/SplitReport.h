@@ -23,4 +23,9 @@ public:
     // The caller may handle what waits for it now (cheaply: it is called at
     // every step of the set-up, once a read block and once a piece).
     virtual void pump() = 0;
+    // The piece at path is complete under its name: called once a piece, in
+    // order, as soon as the run knows (a piece is flushed and named while the
+    // next one is written, so this may come when the next one ends). Pieces
+    // that were not made are never named here.
+    virtual void pieceMade(const std::string& path) { static_cast<void>(path); }
 };

@@ -178,6 +178,17 @@ TEST_F(FaultTest, PieceNameTakenByAFolderEndsTheRunAfterTheFinishedPieces) {
     EXPECT_TRUE(fs::is_empty(folder + "/in002.gpx"));
 }
 
+// Only the pieces made before the fault are named to the engine's report.
+TEST_F(FaultTest, PiecesBeforeTheFaultAreTheOnesNamedAsMade) {
+    const std::string input = header + waypoints(20, 300) + "</gpx>\r\n";
+    const std::string folder = folderWith("named", input);
+    fs::create_directory(folder + "/in002.gpx");
+    splitFile(folder + "/in.gpx", "1");
+    EXPECT_NE(errorText(), "");
+    EXPECT_EQ(report.made,
+              (std::vector<std::string>{folder + "/in000.gpx", folder + "/in001.gpx"}));
+}
+
 // A killed run leaves its temporary file behind: the next run replaces it.
 // Anything else of that name is not the program's, and stays.
 TEST_F(FaultTest, TemporaryNameOfAKilledRunIsTakenOver) {

@@ -1,3 +1,4 @@
+#include "engine/PieceName.h"
 #include "support/EngineTest.h"
 
 #include <algorithm>
@@ -62,6 +63,22 @@ TEST_F(SplitRunTest, ReferenceInputGivesTheReferencePieces) {
     EXPECT_EQ(report.file.max, 3134);
     EXPECT_EQ(report.file.position, 3134);
     EXPECT_EQ(input, readFile(in));
+}
+
+// Each piece is named to the report once, in order, when its file is whole
+// under its name; a small file names none.
+TEST_F(SplitRunTest, PiecesAreNamedToTheReportWholeAndInOrder) {
+    const std::string input = gpxFixture(40, 300);
+    const auto got = split(input, "2");
+    ASSERT_GT(got.size(), 3u) << errorText();
+    ASSERT_EQ(report.made.size(), got.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(report.made[i], pieceName(path("in.gpx"), int(i)));
+        EXPECT_EQ(report.madeBytes[i], got[i]) << i;
+    }
+    reset();
+    split(input, "1000");
+    EXPECT_TRUE(report.made.empty());
 }
 
 TEST_F(SplitRunTest, LfAndCrLineEndsGiveTheSamePieces) {
