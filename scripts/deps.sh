@@ -36,6 +36,10 @@ PACKAGE_PACKAGES=(dpkg-dev lintian man-db debootstrap desktop-file-utils appstre
 # needs (scripts/windows.sh, scripts/test-windows.sh).
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix cmake make gettext librsvg2-bin icoutils wine wine64 nsis zip
     unzip xvfb xauth x11-utils xdotool imagemagick libgtest-dev libxml2-utils procps gcc libx11-dev)
+# What building the web page and testing it need (scripts/web.sh,
+# tests/web/): emscripten and the catalogues' tools to build it, node to run
+# its module, Chromium and a DevTools client for the page.
+WEB_PACKAGES=(emscripten nodejs cmake make gettext chromium python3 python3-websocket)
 
 # The commands each step calls that a minimal Debian 12 may lack, beside the
 # lists above: need_commands checks that the step's lists bring each of them.
@@ -44,6 +48,7 @@ TEST_COMMANDS=(xvfb-run xauth xwininfo xdotool import convert xmllint gpsbabel s
     localedef readelf)
 PACKAGE_COMMANDS=(dpkg-buildflags dpkg-architecture dpkg-shlibdeps cpack lintian man debootstrap
     desktop-file-validate appstreamcli)
+WEB_COMMANDS=(emcmake em++ node cmake make xgettext msgmerge msgattrib msgfmt chromium python3)
 WINDOWS_COMMANDS=(x86_64-w64-mingw32-g++-posix cmake make xgettext msgmerge msgattrib msgfmt rsvg-convert icotool makensis zip unzip
     wine wineserver xvfb-run xauth xwininfo xdotool import convert xmllint pkill perl cc)
 

@@ -1,0 +1,127 @@
+// The web page's entry: where a program entry stands, it binds the split
+// engine to the page's script (web/worker.js, or a test's script under node).
+// The script calls the functions below; the engine's report comes back
+// through the handlers the script sets on the module (Module.dortel).
+
+#include "engine/SplitEngine.h"
+#include "runtime/Clock.h"
+#include "runtime/Language.h"
+#include "runtime/Text.h"
+
+#include <emscripten.h>
+
+#include <exception>
+#include <optional>
+#include <string>
+
+namespace {
+
+// clang-format off
+EM_JS(void, pageLog, (const char* line), { Module.dortel.log(UTF8ToString(line)); });
+EM_JS(void, pageBarMax, (int bar, double max), { Module.dortel.barMax(bar, max); });
+EM_JS(void, pageBarPosition, (int bar, double position),
+      { Module.dortel.barPosition(bar, position); });
+EM_JS(void, pageStatus, (const char* text), { Module.dortel.status(UTF8ToString(text)); });
+EM_JS(void, pagePiece, (const char* path), { Module.dortel.piece(UTF8ToString(path)); });
+EM_JS(void, pageError, (const char* text), { Module.dortel.error(UTF8ToString(text)); });
+// clang-format on
+
+// The engine's report, handed on to the script as it comes.
+class PageReport : public SplitReport {
+public:
+    void log(const std::string& line) override { pageLog(line.c_str()); }
+    void setBarMax(Bar bar, int64_t max) override {
+        pageBarMax(static_cast<int>(bar), static_cast<double>(max));
+    }
+    void setBarPosition(Bar bar, int64_t position) override {
+        pageBarPosition(static_cast<int>(bar), static_cast<double>(position));
+    }
+    void setStatus(const std::string& text) override { pageStatus(text.c_str()); }
+    // The run goes on to its end in one call: the worker it runs in has
+    // nothing else to do meanwhile.
+    void pump() override {}
+    void pieceMade(const std::string& path) override { pagePiece(path.c_str()); }
+};
+
+// A limit's field as the options dialog of the program takes it: empty for
+// no limit, else decimal digits of a whole number from `least`.
+struct LimitField {
+    const char* text;
+    const char* label;
+    int least;
+};
+
+std::optional<int> limitValue(const LimitField& field) {
+    const std::string text = field.text;
+    if (text.empty()) {
+        return 0;
+    }
+    const bool digits = text.find_first_not_of("0123456789") == std::string::npos;
+    const std::optional<int> number = digits ? TryStrToInt(text) : std::nullopt;
+    return number && *number >= field.least ? number : std::nullopt;
+}
+
+// The limits into the request; "" or the message the dialog gives for the
+// first wrong one.
+std::string takeLimits(SplitRequest& request, const LimitField (&fields)[3]) {
+    int64_t* targets[] = {&request.elementLimit, &request.trackPointLimit,
+                          &request.routePointLimit};
+    for (int i = 0; i < 3; ++i) {
+        const std::optional<int> value = limitValue(fields[i]);
+        if (!value) {
+            return Format(_("Chybná hodnota „%s“ : „%s“ (celé číslo od %s, prázdné bez omezení)"),
+                          {_(fields[i].label), fields[i].text, std::to_string(fields[i].least)});
+        }
+        *targets[i] = *value;
+    }
+    return "";
+}
+
+} // namespace
+
+extern "C" {
+
+// Chooses the language as the program does, from the browser's languages in
+// order (as LANGUAGE, separated by ":") and its first one (as the user's
+// language); returns the code in use, "cs" or "en".
+EMSCRIPTEN_KEEPALIVE const char* dortel_language(const char* list, const char* user) {
+    UseLanguage(ChooseLanguage({list, user}));
+    return CurrentLanguage();
+}
+
+// A text of the catalogue in the language in use.
+EMSCRIPTEN_KEEPALIVE const char* dortel_text(const char* czech) {
+    return _(czech);
+}
+
+// Splits the file at path (its pieces beside it) as the program does, with
+// the size field's text, the limits' texts (empty: none) and mending where
+// fix is set. Returns the program's exit status: 0 done, 1 the run failed, 2
+// the file has no .gpx extension or a limit is wrong (the error goes to the
+// script's error handler).
+EMSCRIPTEN_KEEPALIVE int dortel_split(const char* path, const char* size, const char* count,
+                                      const char* trackPoints, const char* routePoints, int fix) {
+    if (UpperCase(ExtractFileExt(path)) != ".GPX") {
+        pageError(Format(_("Soubor : %s nemá příponu .gpx"), {PathToText(path)}).c_str());
+        return 2;
+    }
+    SplitRequest request{path, size, LocalNow};
+    request.mend = fix != 0;
+    const LimitField fields[3] = {{count, N_("Nejvýše položek v souboru"), 1},
+                                  {trackPoints, N_("Nejvýše bodů ve stopě"), 1},
+                                  {routePoints, N_("Nejvýše bodů v trase"), 2}};
+    if (const std::string wrong = takeLimits(request, fields); !wrong.empty()) {
+        pageError(wrong.c_str());
+        return 2;
+    }
+    try {
+        PageReport report;
+        splitFile(request, report);
+    } catch (const std::exception& error) {
+        pageError(error.what());
+        return 1;
+    }
+    return 0;
+}
+
+} // extern "C"
