@@ -1,0 +1,114 @@
+// The page's worker: runs the split engine's module (dortelgpx.js and
+// dortelgpx.wasm) on the file the page hands over and sends back what the
+// engine reports: log lines, the bars, the status, each piece as soon as it
+// is made, the error and the exit status. The file is read in place, in
+// blocks of 4 MiB; each piece leaves the module's memory when it is made.
+'use strict';
+importScripts('zip.js', 'dortelgpx.js');
+
+// How much of the chosen file one read takes from it.
+const READ_BLOCK = 4 * 1024 * 1024;
+// A bar moves on the page by at least this share of its length.
+const BAR_STEPS = 500;
+
+let dortel = null;
+const bars = [{max: 0, shown: -1}, {max: 0, shown: -1}];
+
+// The chosen file is read through WORKERFS; its reads go through one block
+// of READ_BLOCK bytes, so that the file is asked for few large slices
+// instead of one for each of the engine's reads.
+function readInBlocks(workerfs) {
+    const reader = new FileReaderSync();
+    let block = {blob: null, start: 0, bytes: new Uint8Array(0)};
+    workerfs.stream_ops.read = (stream, buffer, offset, length, position) => {
+        const blob = stream.node.contents;
+        const end = Math.min(position + length, stream.node.size);
+        let at = position;
+        while (at < end) {
+            if (block.blob !== blob || at < block.start || at >= block.start + block.bytes.length) {
+                const bytes = reader.readAsArrayBuffer(blob.slice(at, at + READ_BLOCK));
+                block = {blob, start: at, bytes: new Uint8Array(bytes)};
+            }
+            const from = at - block.start;
+            const n = Math.min(end - at, block.bytes.length - from);
+            buffer.set(block.bytes.subarray(from, from + n), offset + (at - position));
+            at += n;
+        }
+        return at - position;
+    };
+}
+
+function barPosition(bar, position) {
+    const state = bars[bar];
+    const step = Math.max(1, Math.floor(state.max / BAR_STEPS));
+    if (state.shown < 0 || Math.abs(position - state.shown) >= step || position === state.max) {
+        state.shown = position;
+        postMessage({type: 'bar', bar, max: state.max, position});
+    }
+}
+
+const handlers = {
+    log: (line) => postMessage({type: 'log', line}),
+    barMax: (bar, max) => {
+        bars[bar] = {max, shown: -1};
+    },
+    barPosition,
+    status: (text) => postMessage({type: 'status', text}),
+    error: (text) => postMessage({type: 'error', text}),
+    piece: (path) => {
+        const bytes = dortel.FS.readFile(path);
+        dortel.FS.unlink(path);
+        const name = path.substring(path.lastIndexOf('/') + 1);
+        postMessage({type: 'piece', name, bytes, crc: crc32(bytes)}, [bytes.buffer]);
+    },
+};
+
+// Splits the file in a folder of the module's memory where it stands beside
+// its pieces (a link to it), as the program splits a file beside it.
+function split(job) {
+    const FS = dortel.FS;
+    const name = job.file.name;
+    FS.mkdir('/in');
+    FS.mount(FS.filesystems.WORKERFS, {blobs: [{name, data: job.file}]}, '/in');
+    FS.mkdir('/run');
+    FS.symlink('/in/' + name, '/run/' + name);
+    FS.chdir('/run');
+    let status;
+    try {
+        status = dortel.ccall('dortel_split', 'number',
+            ['string', 'string', 'string', 'string', 'string', 'number'],
+            [name, job.size, job.count, job.trackPoints, job.routePoints, job.fix ? 1 : 0]);
+    } finally {
+        FS.chdir('/');
+        for (const left of FS.readdir('/run')) {
+            if (left !== '.' && left !== '..') {
+                FS.unlink('/run/' + left);
+            }
+        }
+        FS.rmdir('/run');
+        FS.unmount('/in');
+        FS.rmdir('/in');
+    }
+    postMessage({type: 'done', status});
+}
+
+onmessage = (event) => {
+    try {
+        split(event.data);
+    } catch (error) {
+        postMessage({type: 'error', text: String(error)});
+        postMessage({type: 'done', status: 1});
+    }
+};
+
+DortelModule({dortel: handlers}).then((module) => {
+    dortel = module;
+    readInBlocks(dortel.FS.filesystems.WORKERFS);
+    const list = (navigator.languages || []).join(':');
+    const language = dortel.ccall('dortel_language', 'string', ['string', 'string'],
+        [list, navigator.language || '']);
+    const text = (czech) => dortel.ccall('dortel_text', 'string', ['string'], [czech]);
+    postMessage({type: 'ready', language, warning: text('VAROVÁNÍ: ')});
+}, (error) => {
+    postMessage({type: 'failed', text: String(error)});
+});
