@@ -1,0 +1,273 @@
+#!/usr/bin/python3
+"""The web page in headless Chromium, driven over the DevTools protocol.
+
+The page is served from the built site on 127.0.0.1; a real GPX file is
+chosen through #file as a user would, and once <body> has data-done the
+zip's pieces must be the native program's (each later piece's header time
+aside), with a download link for each; the page makes no request meanwhile.
+A bad size shows the engine's error and gives no pieces; under an English
+browser language the page and the engine's log are English.
+
+usage: page_test.py SITE NATIVE_PROGRAM REALWORLD_DIR
+"""
+
+import contextlib
+import functools
+import http.server
+import io
+import itertools
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.request
+import zipfile
+
+import websocket
+
+SITE, NATIVE, REALWORLD = sys.argv[1:4]
+FIXED_STAMP = b"2024-03-07T09:05:01.042"
+TIMEOUT = 120
+
+
+def with_fixed_time(piece):
+    """A later piece with its header time set to a fixed stamp, as the
+    native tests' withFixedTime() (tests/support/TestSupport.cpp) does."""
+    at = piece.find(b"<time>")
+    if at < 0 or len(piece) < at + 6 + len(FIXED_STAMP):
+        return piece
+    return piece[: at + 6] + FIXED_STAMP + piece[at + 6 + len(FIXED_STAMP) :]
+
+
+def at_fixed_time(pieces):
+    return pieces[:1] + [with_fixed_time(p) for p in pieces[1:]]
+
+
+def native_pieces(source, size, folder):
+    """The pieces the native program in console mode makes of a copy of
+    source at size KiB, in order."""
+    name = os.path.basename(source)
+    shutil.copy(source, os.path.join(folder, name))
+    env = dict(os.environ, LANGUAGE="cs")
+    run = subprocess.run([NATIVE, name, size], cwd=folder, env=env, capture_output=True)
+    assert run.returncode == 0, run.stderr
+    stem, ext = os.path.splitext(name)
+    pieces = []
+    for n in itertools.count():
+        path = os.path.join(folder, "%s%03d%s" % (stem, n, ext))
+        if not os.path.exists(path):
+            return pieces
+        with open(path, "rb") as f:
+            pieces.append(f.read())
+
+
+# The paths the server was asked for, in order.
+SERVED = []
+
+
+@contextlib.contextmanager
+def served(folder):
+    """The folder over HTTP on 127.0.0.1, on a free port."""
+    class Handler(http.server.SimpleHTTPRequestHandler):
+        def log_message(self, *args):
+            SERVED.append(self.path)
+
+    handler = functools.partial(Handler, directory=folder)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    try:
+        yield "http://127.0.0.1:%d/" % server.server_address[1]
+    finally:
+        server.shutdown()
+
+
+class Browser:
+    """Headless Chromium with its DevTools on 127.0.0.1, and one page."""
+
+    def __init__(self, language):
+        self.profile = tempfile.mkdtemp(prefix="dortelgpx-chromium-")
+        args = [
+            "chromium", "--headless", "--no-sandbox", "--disable-gpu",
+            "--no-first-run", "--no-default-browser-check",
+            "--remote-debugging-address=127.0.0.1", "--remote-debugging-port=0",
+            "--user-data-dir=" + self.profile, "--lang=" + language,
+            "--accept-lang=" + language, "about:blank",
+        ]
+        self.process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                        env=dict(os.environ, LANGUAGE=language, LANG=""))
+        port = self._port()
+        with urllib.request.urlopen("http://127.0.0.1:%d/json/list" % port) as answer:
+            targets = json.load(answer)
+        page = next(t for t in targets if t["type"] == "page")
+        self.socket = websocket.create_connection(page["webSocketDebuggerUrl"], timeout=TIMEOUT)
+        self.ids = itertools.count(1)
+        self.events = []
+        self.downloads = os.path.join(self.profile, "downloads")
+        os.mkdir(self.downloads)
+        self.send("Browser.setDownloadBehavior", behavior="allow", downloadPath=self.downloads)
+
+    def _port(self):
+        active = os.path.join(self.profile, "DevToolsActivePort")
+        deadline = time.time() + 30
+        while time.time() < deadline:
+            if os.path.exists(active):
+                with open(active) as f:
+                    first = f.readline().strip()
+                if first:
+                    return int(first)
+            time.sleep(0.1)
+        raise RuntimeError("Chromium did not open its DevTools port")
+
+    def send(self, method, **params):
+        """Calls a DevTools method and returns its result; events that come
+        meanwhile are kept."""
+        call = next(self.ids)
+        self.socket.send(json.dumps({"id": call, "method": method, "params": params}))
+        while True:
+            message = json.loads(self.socket.recv())
+            if message.get("id") == call:
+                if "error" in message:
+                    raise RuntimeError("%s: %s" % (method, message["error"]))
+                return message["result"]
+            if "method" in message:
+                self.events.append(message)
+
+    def evaluate(self, expression):
+        result = self.send("Runtime.evaluate", expression=expression, awaitPromise=True,
+                           returnByValue=True)
+        if "exceptionDetails" in result:
+            raise RuntimeError("%s: %s" % (expression, result["exceptionDetails"]))
+        return result["result"].get("value")
+
+    def wait_for(self, expression, what):
+        deadline = time.time() + TIMEOUT
+        while time.time() < deadline:
+            value = self.evaluate(expression)
+            if value:
+                return value
+            time.sleep(0.1)
+        raise AssertionError("timed out waiting for " + what)
+
+    def close(self):
+        self.socket.close()
+        self.process.terminate()
+        self.process.wait(timeout=30)
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+
+def open_page(browser, url):
+    browser.send("Page.enable")
+    browser.send("Network.enable")
+    browser.send("Page.navigate", url=url + "index.html")
+    browser.wait_for("document.readyState === 'complete' && "
+                     "!document.body.classList.contains('loading')", "the page's module")
+
+
+def choose(browser, path, size):
+    """Sets the size and chooses the file through #file, as a user does;
+    waits for the run's end and returns data-done."""
+    browser.evaluate("document.getElementById('size').value = %s;"
+                     "delete document.body.dataset.done" % json.dumps(size))
+    document = browser.send("DOM.getDocument")
+    node = browser.send("DOM.querySelector", nodeId=document["root"]["nodeId"], selector="#file")
+    browser.events.clear()
+    served_before = len(SERVED)
+    browser.send("DOM.setFileInputFiles", files=[path], nodeId=node["nodeId"])
+    done = browser.wait_for("document.body.dataset.done", "data-done")
+    # Neither the page (to any address) nor its worker (to the page's
+    # server) asked for anything during the run.
+    requests = [e["params"]["request"]["url"] for e in browser.events
+                if e["method"] == "Network.requestWillBeSent"]
+    assert requests == [], "the page made requests during the run: %s" % requests
+    assert SERVED[served_before:] == [], "requests during the run: %s" % SERVED[served_before:]
+    return done
+
+
+def downloaded(browser, selector):
+    """Clicks a download link of the page as a user does; the bytes of the
+    file the browser saved."""
+    name = browser.evaluate("document.querySelector(%s).download" % json.dumps(selector))
+    path = os.path.join(browser.downloads, name)
+    if os.path.exists(path):
+        os.remove(path)
+    browser.evaluate("document.querySelector(%s).click()" % json.dumps(selector))
+    deadline = time.time() + TIMEOUT
+    while not os.path.exists(path) or os.path.exists(path + ".crdownload"):
+        assert time.time() < deadline, "timed out waiting for the download of " + name
+        time.sleep(0.1)
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def check_pieces(browser, source, size, folder):
+    done = choose(browser, source, size)
+    status = browser.evaluate("document.getElementById('status').textContent")
+    assert done == "ok", "data-done %s, status %s" % (done, status)
+    archive = zipfile.ZipFile(io.BytesIO(downloaded(browser, "#zip")))
+    assert archive.testzip() is None, "a zip entry's CRC-32 is wrong"
+    names = archive.namelist()
+    got = at_fixed_time([archive.read(name) for name in names])
+    expected = at_fixed_time(native_pieces(source, size, folder))
+    assert len(got) == len(expected) > 1, "%d pieces, %d expected" % (len(got), len(expected))
+    for n, (piece, wanted) in enumerate(zip(got, expected)):
+        assert piece == wanted, "piece %d (%s) differs from the native program's" % (n, names[n])
+    links = browser.evaluate(
+        "[...document.querySelectorAll('#pieces a[download]')].map(a => a.download)")
+    assert links == names, "links %s, zip entries %s" % (links, names)
+    last = "#pieces li:last-child a[download]"
+    assert with_fixed_time(downloaded(browser, last)) == expected[-1], "the last link's piece differs"
+    assert browser.evaluate("document.getElementById('zip').download") == \
+        os.path.splitext(os.path.basename(source))[0] + ".zip"
+    return names
+
+
+def check_bad_size(browser, source):
+    done = choose(browser, source, "abc")
+    assert done == "error", "data-done %s after a bad size" % done
+    status = browser.evaluate("document.getElementById('status').textContent")
+    assert "„abc“ není platné celé číslo" in status, "status: " + status
+    assert browser.evaluate("document.querySelectorAll('#pieces a').length") == 0
+    assert browser.evaluate("document.getElementById('zip').hidden") is True
+
+
+def check_english(url, source):
+    browser = Browser("en-US")
+    try:
+        open_page(browser, url)
+        assert browser.evaluate("document.documentElement.lang") == "en"
+        label = browser.evaluate("document.querySelector('label[for=file]').textContent")
+        assert label == "Choose a GPX file", label
+        assert choose(browser, source, "7") == "ok"
+        log = browser.evaluate("document.getElementById('log').textContent")
+        assert log.startswith("File chosen : "), log[:200]
+        assert "\nDone ...\n" in log, log[-200:]
+        status = browser.evaluate("document.getElementById('status').textContent")
+        assert status.startswith("Done ..."), status
+    finally:
+        browser.close()
+
+
+def main():
+    with served(SITE) as url, tempfile.TemporaryDirectory() as folder:
+        source = os.path.join(REALWORLD, "gctour_gpx.gpx")
+        browser = Browser("cs")
+        try:
+            open_page(browser, url)
+            assert browser.evaluate("document.documentElement.lang") == "cs"
+            names = check_pieces(browser, source, "7", folder)
+            print("PASS the zip's and the links' pieces are the native program's (%d)" % len(names))
+            check_bad_size(browser, source)
+            print("PASS a bad size shows the engine's error and gives no pieces")
+        finally:
+            browser.close()
+        check_english(url, os.path.join(REALWORLD, "PGT.gpx"))
+        print("PASS English under an English browser language")
+
+
+if __name__ == "__main__":
+    main()
