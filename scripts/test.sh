@@ -2,8 +2,9 @@
 # Builds the program and every test, and runs them all: once as built, then
 # the Windows programs cross-built and tested under Wine, once more under
 # AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), then the
-# split's fuzz target for a minute (scripts/fuzz.sh, build-fuzz/), and last
-# the Debian package: lintian, and an install into a minimal Debian 12
+# split's fuzz target for a minute (scripts/fuzz.sh, build-fuzz/), the web
+# page (scripts/web.sh, build-web/; tests/web/), and last the Debian
+# package: lintian, and an install into a minimal Debian 12
 # (tests/e2e/package.sh, build-package/). Each step installs what it needs
 # first and says how long it took.
 # usage: scripts/test.sh [--no-windows]   (--no-windows leaves out the Windows step)
@@ -61,5 +62,14 @@ step_done "sanitizers"
 
 "$root/scripts/fuzz.sh"
 step_done "fuzzing"
+
+# The web page: its module under node against the program built above, and
+# the page in headless Chromium (Debian's python3 and its websocket module).
+"$root/scripts/web.sh"
+DORTELGPX_WEB_SITE="$root/build-web/site" "$root/build/tests/web_tests"
+PATH=$system_path python3 "$root/tests/web/page_test.py" "$root/build-web/site" \
+    "$root/build/dortelgpx" "$root/tests/data/realworld"
+step_done "web page"
+
 "$root/tests/e2e/package.sh"
 step_done "Debian package"

@@ -29,7 +29,7 @@ import zipfile
 
 import websocket
 
-SITE, NATIVE, REALWORLD = sys.argv[1:4]
+SITE, NATIVE, REALWORLD = (os.path.abspath(arg) for arg in sys.argv[1:4])
 FIXED_STAMP = b"2024-03-07T09:05:01.042"
 TIMEOUT = 120
 
@@ -92,7 +92,7 @@ class Browser:
     def __init__(self, language):
         self.profile = tempfile.mkdtemp(prefix="dortelgpx-chromium-")
         args = [
-            "chromium", "--headless", "--no-sandbox", "--disable-gpu",
+            "chromium", "--headless", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
             "--no-first-run", "--no-default-browser-check",
             "--remote-debugging-address=127.0.0.1", "--remote-debugging-port=0",
             "--user-data-dir=" + self.profile, "--lang=" + language,
