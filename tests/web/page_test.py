@@ -226,6 +226,35 @@ def check_pieces(browser, source, size, folder):
     return names
 
 
+def check_folder(browser, source, size, folder):
+    """"Uložit do složky…" with the browser's private folder (the origin
+    private file system) standing in for the one the user would choose: each
+    piece is written into it, a file of a piece's name replaced."""
+    browser.evaluate("window.showDirectoryPicker = () => navigator.storage.getDirectory()")
+    stem, ext = os.path.splitext(os.path.basename(source))
+    browser.evaluate(
+        "navigator.storage.getDirectory().then(d => d.getFileHandle(%s, {create: true}))"
+        ".then(f => f.createWritable()).then(async w => {"
+        " await w.write('x'.repeat(100000)); await w.close(); })"
+        % json.dumps(stem + "001" + ext))
+    browser.evaluate("document.getElementById('folder').click()")
+    browser.wait_for("document.getElementById('folder-name').textContent", "the folder")
+    assert choose(browser, source, size) == "ok"
+    expected = at_fixed_time(native_pieces(source, size, folder))
+    names = ["%s%03d%s" % (stem, n, ext) for n in range(len(expected))]
+    stored = browser.evaluate(
+        "navigator.storage.getDirectory().then(async d => {"
+        " const names = []; for await (const name of d.keys()) names.push(name);"
+        " const texts = {}; for (const name of names)"
+        "  texts[name] = await (await (await d.getFileHandle(name)).getFile()).text();"
+        " return texts; })")
+    assert sorted(stored) == names, "the folder holds %s" % sorted(stored)
+    got = at_fixed_time([stored[name].encode() for name in names])
+    assert got == expected, "the folder's pieces differ from the native program's"
+    assert browser.evaluate("document.querySelectorAll('#pieces a').length") == 0
+    browser.evaluate("document.getElementById('back').click()")
+
+
 def check_bad_size(browser, source):
     done = choose(browser, source, "abc")
     assert done == "error", "data-done %s after a bad size" % done
@@ -261,6 +290,8 @@ def main():
             assert browser.evaluate("document.documentElement.lang") == "cs"
             names = check_pieces(browser, source, "7", folder)
             print("PASS the zip's and the links' pieces are the native program's (%d)" % len(names))
+            check_folder(browser, os.path.join(REALWORLD, "PGT.gpx"), "20", folder)
+            print("PASS \"Uložit do složky…\" writes the native program's pieces into the folder")
             check_bad_size(browser, source)
             print("PASS a bad size shows the engine's error and gives no pieces")
         finally:
