@@ -3,8 +3,10 @@
 #include "runtime/Text.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -260,10 +262,39 @@ std::string shownName(std::string_view raw, bool utf8, size_t most) {
     return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
 }
 
+#if defined(__GNUC__) && defined(__x86_64__)
+const bool hasAvx2 = __builtin_cpu_supports("avx2");
+
+// How many "\n" the first n / 32 * 32 bytes hold, 32 bytes at a time.
+__attribute__((target("avx2"))) int64_t lineFeedsAvx2(const char* bytes, size_t n) {
+    int64_t count = 0;
+    const __m256i lf = _mm256_set1_epi8('\n');
+    for (size_t at = 0; at + 32 <= n;) {
+        // Up to 255 blocks of 32 counted bytewise, then summed.
+        __m256i counts = _mm256_setzero_si256();
+        const size_t blocks = std::min<size_t>((n - at) / 32, 255);
+        for (size_t k = 0; k < blocks; ++k, at += 32) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
+            counts = _mm256_sub_epi8(counts, _mm256_cmpeq_epi8(v, lf));
+        }
+        const __m256i sums = _mm256_sad_epu8(counts, _mm256_setzero_si256());
+        count += _mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
+                 _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3);
+    }
+    return count;
+}
+#endif
+
 // How many "\n" the bytes hold.
 int64_t lineFeeds(const char* bytes, size_t n) {
     int64_t count = 0;
     size_t at = 0;
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (hasAvx2) {
+        count = lineFeedsAvx2(bytes, n);
+        at = n / 32 * 32;
+    }
+#endif
 #if defined(__SSE2__)
     const __m128i lf = _mm_set1_epi8('\n');
     while (at + 16 <= n) {
@@ -281,13 +312,27 @@ int64_t lineFeeds(const char* bytes, size_t n) {
     return count + std::count(bytes + at, bytes + n, '\n');
 }
 
+// A table for oneOf(): at each byte's last four bits, the one byte of the
+// set with those bits, or a byte without them (i ^ 1) where none is.
+constexpr std::array<char, 16> setTable(std::string_view set) {
+    std::array<char, 16> table{};
+    for (size_t i = 0; i < 16; ++i) {
+        table[i] = static_cast<char>(i ^ 1);
+    }
+    for (const char c : set) {
+        table[static_cast<unsigned char>(c) & 0x0F] = c;
+    }
+    return table;
+}
+
 // Finds the bytes that need a look: "<"; "&" outside a section and ">" in
 // one; a control character; a byte that is not ASCII in a UTF-8 file. It
 // looks at up to 256 bytes at a time, and keeps what it found in them as
 // one bit a byte. With SSE2 (or AVX2, where the processor has it), two kinds
 // of bytes are left out that need none: a "<" that begins no tag looked for
-// (no "n" to "w" or "!" after it, or after "</"), and the non-ASCII bytes of
-// 64 that all are whole sequences of two bytes.
+// (no "n", "r", "t", "w" or "!" after it, nor one of the first four after
+// "</"; the search with SSE2 lets all of "n" to "w" through), and the
+// non-ASCII bytes of 64 that all are whole sequences of two bytes.
 class EventFinder {
 public:
     EventFinder(const char* data, size_t n, bool utf8) : data(data), n(n), utf8(utf8) {}
@@ -432,14 +477,26 @@ private:
         return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(hit))) << k;
     }
 
+    // The bytes of v in the set of `table`, whose bytes all differ in their
+    // last four bits.
+    __attribute__((target("avx2"))) static __m256i oneOf(__m256i v,
+                                                         const std::array<char, 16>& table) {
+        const __m128i half = _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data()));
+        const __m256i lookup = _mm256_broadcastsi128_si256(half);
+        const __m256i low = _mm256_and_si256(v, _mm256_set1_epi8(0x0F));
+        return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(lookup, low), v);
+    }
+
+    // The bytes after "<" that begin a tag looked for, those after "</", and
+    // the blanks among the control characters.
+    static constexpr std::array<char, 16> startTable = setTable("nrtw!");
+    static constexpr std::array<char, 16> endTable = setTable("nrtw");
+    static constexpr std::array<char, 16> blankTable = setTable("\t\n\r");
+
     __attribute__((target("avx2"))) void fillAvx2(size_t at, bool inSection, size_t count) {
         const __m256i lt = _mm256_set1_epi8('<');
-        const __m256i bang = _mm256_set1_epi8('!');
         const __m256i slash = _mm256_set1_epi8('/');
         const __m256i second = _mm256_set1_epi8(inSection ? '>' : '&');
-        const __m256i tab = _mm256_set1_epi8('\t');
-        const __m256i lf = _mm256_set1_epi8('\n');
-        const __m256i cr = _mm256_set1_epi8('\r');
         for (size_t w = 0; w < count; ++w) {
             uint64_t looked = 0;
             uint64_t high = 0;
@@ -453,19 +510,17 @@ private:
                 const __m256i after =
                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 2));
                 const __m256i named = _mm256_or_si256(
-                    _mm256_or_si256(within(next, 'n', 'w' - 'n'), _mm256_cmpeq_epi8(next, bang)),
-                    _mm256_and_si256(_mm256_cmpeq_epi8(next, slash),
-                                     within(after, 'n', 'w' - 'n')));
+                    oneOf(next, startTable),
+                    _mm256_and_si256(_mm256_cmpeq_epi8(next, slash), oneOf(after, endTable)));
                 const __m256i tags = _mm256_and_si256(_mm256_cmpeq_epi8(v, lt), named);
-                const __m256i blanks = _mm256_or_si256(
-                    _mm256_or_si256(_mm256_cmpeq_epi8(v, tab), _mm256_cmpeq_epi8(v, lf)),
-                    _mm256_cmpeq_epi8(v, cr));
+                const __m256i blanks = oneOf(v, blankTable);
                 const __m256i controls = _mm256_andnot_si256(blanks, within(v, 0, 0x1F));
                 looked |= bitsOf(
                     _mm256_or_si256(_mm256_or_si256(tags, _mm256_cmpeq_epi8(v, second)), controls),
                     k);
-                if (utf8) {
-                    high |= bitsOf(v, k);
+                // Most runs of 32 bytes are ASCII.
+                if (const uint64_t highHere = utf8 ? bitsOf(v, k) : 0; highHere != 0) {
+                    high |= highHere;
                     leads |= bitsOf(within(v, '\xC2', 0xDF - 0xC2), k);
                     continuations |= bitsOf(within(v, '\x80', 0xBF - 0x80), k);
                 }
@@ -474,7 +529,6 @@ private:
         }
     }
 
-    inline static const bool hasAvx2 = __builtin_cpu_supports("avx2");
 #endif
 #endif
 

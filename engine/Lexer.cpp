@@ -5,20 +5,53 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // The last bytes of a line kept: enough for any tag.
 constexpr size_t tailLength = 8;
 
+#if defined(__GNUC__) && defined(__x86_64__)
+const bool hasAvx2 = __builtin_cpu_supports("avx2");
+
+// Where crLfOnlyPrefix() below is to look on, 32 bytes at a time: the first
+// of 32 in which a CR and the byte after it disagree, or where fewer than 33
+// bytes are left.
+__attribute__((target("avx2"))) size_t crLfPairsAvx2(const char* bytes, size_t n) {
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i lf = _mm256_set1_epi8('\n');
+    size_t at = 0;
+    for (; at + 32 < n; at += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
+        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + 1));
+        const __m256i mismatch =
+            _mm256_xor_si256(_mm256_cmpeq_epi8(v, cr), _mm256_cmpeq_epi8(next, lf));
+        if (!_mm256_testz_si256(mismatch, mismatch)) {
+            break;
+        }
+    }
+    return at;
+}
+#endif
+
 // The length of the longest start of the bytes in which every CR is followed
 // by an LF and every LF preceded by a CR (a CR last is let through: only its
-// LF can tell). Checked 64 bytes at a time, which compilers vectorise.
+// LF can tell). Checked 64 bytes at a time, which compilers vectorise, or 32
+// at a time with AVX2.
 size_t crLfOnlyPrefix(const char* bytes, size_t n) {
     if (n == 0 || bytes[0] == '\n') {
         return 0;
     }
     constexpr size_t chunk = 64;
     size_t at = 0;
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (hasAvx2) {
+        at = crLfPairsAvx2(bytes, n);
+    }
+#endif
     // Pairs (at + k, at + k + 1) with both bytes inside the n.
     while (at + chunk < n) {
         unsigned char mismatch = 0;
