@@ -5,7 +5,7 @@
 # rounds, and prints medians, ratios and peak memory as Markdown tables.
 #
 # usage: bench/run.sh [--rounds N] [--size-mb N] [--xml-split-mb N] [--pieces N]
-#                     [--no-track] [--previous PROGRAM]
+#                     [--no-track] [--previous PROGRAM] [--wine PROGRAM.exe]
 #   --rounds N         rounds of every command (default 5, at least 5 for figures to quote)
 #   --size-mb N        size of the large inputs: CR LF, LF, one line, one track (default 200)
 #   --xml-split-mb N   size of the input given to xml_split, which is very slow (default 20)
@@ -13,6 +13,8 @@
 #                      the console (default 10000, some 30 s a round; 0 leaves it out)
 #   --no-track         leaves out the one-track input split with --track-points
 #   --previous PROGRAM also times another build of the program (an earlier version)
+#   --wine PROGRAM.exe also times the Windows console program (dortelgpx-cli.exe,
+#                      from scripts/windows.sh) under Wine on the CR LF input
 #
 # The inputs are made by bench/gengpx.py in a temporary folder, removed at the
 # end. The release program is built into build-release/. Run as root, the
@@ -26,6 +28,7 @@ xml_split_mb=20
 pieces=10000
 track=1
 previous=
+wine_program=
 while [ $# -gt 0 ]; do
     case "$1" in
     --rounds) rounds=$2; shift 2 ;;
@@ -34,6 +37,7 @@ while [ $# -gt 0 ]; do
     --pieces) pieces=$2; shift 2 ;;
     --no-track) track=; shift ;;
     --previous) previous=$(realpath "$2"); shift 2 ;;
+    --wine) wine_program=$(realpath "$2"); shift 2 ;;
     *) sed -n '2,20s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
     esac
 done
@@ -44,12 +48,14 @@ done
 if [ -z "${DORTELGPX_BENCH_INNER:-}" ]; then
     . "$root/scripts/deps.sh"
     need_packages "${BUILD_PACKAGES[@]}" python3 time xml-twig-tools xvfb xauth openbox
+    [ -n "$wine_program" ] && need_packages wine wine64
     cmake -S "$root" -B "$root/build-release" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
         >/dev/null
     cmake --build "$root/build-release" -j "$(nproc)" >/dev/null
     args=(--rounds "$rounds" --size-mb "$size_mb" --xml-split-mb "$xml_split_mb" --pieces "$pieces")
     [ -z "$track" ] && args+=(--no-track)
     [ -n "$previous" ] && args+=(--previous "$previous")
+    [ -n "$wine_program" ] && args+=(--wine "$wine_program")
     exec env DORTELGPX_BENCH_INNER=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "${args[@]}"
 fi
 
@@ -63,7 +69,15 @@ if [ "$pieces" -gt 0 ] && [ "$(stat -f -c %T /dev/shm 2>/dev/null)" = tmpfs ]; t
 fi
 openbox >/dev/null 2>&1 &
 wm=$!
-trap 'kill "$wm" 2>/dev/null; rm -rf "$tmp" ${ram:+"$ram"}' EXIT
+trap 'kill "$wm" 2>/dev/null; [ -z "$wine_program" ] || wineserver -k; rm -rf "$tmp" ${ram:+"$ram"}' EXIT
+# Wine gets a prefix of its own and a server kept running, so that the runs
+# time the program and not Wine's start.
+if [ -n "$wine_program" ]; then
+    export WINEPREFIX=$tmp/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    mkdir "$WINEPREFIX"
+    wineserver -p
+    wineboot -i >/dev/null 2>&1
+fi
 # A waypoint takes some 2.5 KB in the input and a block of 4 KiB as a piece.
 need_kb=$(( (size_mb * 3 + size_mb + ${track:+size_mb} + xml_split_mb * 2 + 100) * 1024 + pieces * 8 ))
 free_kb=$(df -Pk "$tmp" | awk 'NR == 2 { print $4 }')
@@ -125,7 +139,8 @@ measure() {
     find "$out" -mindepth 1 -delete
 }
 
-# ours CASE PROGRAM MODE INPUT ARGUMENT...: the program splits a link to the
+# ours CASE PROGRAM MODE INPUT ARGUMENT...: the program (MODE console, window,
+# or wine for a Windows program) splits a link to the
 # input, so its pieces land in $out; the arguments follow the file (the size,
 # options).
 ours() {
@@ -134,6 +149,8 @@ ours() {
     ln "$input" "$out/in.gpx"
     if [ "$mode" = console ]; then
         measure "$name" env QT_QPA_PLATFORM=offscreen DORTELGPX_REPORT_RUN_TIME=1 "$prog" in.gpx "$@"
+    elif [ "$mode" = wine ]; then
+        measure "$name" env DORTELGPX_REPORT_RUN_TIME=1 wine "$prog" in.gpx "$@"
     else
         measure "$name" env DORTELGPX_REPORT_RUN_TIME=1 "$prog" in.gpx "$@"
     fi
@@ -154,6 +171,9 @@ for round in $(seq "$rounds"); do
             ours "$kind:previous-console" "$previous" console "$input" 5000
             ours "$kind:previous-window" "$previous" window "$input" 5000
         fi
+        if [ -n "$wine_program" ] && [ "$kind" = crlf ]; then
+            ours "$kind:wine" "$wine_program" wine "$input" 5000
+        fi
     done
     ours "small:console" "$program" console "$tmp/small.gpx" 500
     ours "small:window" "$program" window "$tmp/small.gpx" 500
@@ -163,6 +183,7 @@ for round in $(seq "$rounds"); do
     fi
     measure "oneline:cat" cat "$tmp/oneline.gpx"
     measure "oneline:split" split -C 5000K "$tmp/oneline.gpx" piece
+    measure "oneline:split-sync" sh -c 'split -C 5000K "$1" piece && sync piece*' sh "$tmp/oneline.gpx"
     ours "oneline:console" "$program" console "$tmp/oneline.gpx" 5000
     ours "oneline-small:console" "$program" console "$tmp/oneline-small.gpx" 500
     if [ -n "$previous" ]; then
@@ -220,11 +241,15 @@ function smallest(list,    n, a, i, m) {
     for (i = 2; i <= n; i++) if (a[i] + 0 < m) m = a[i] + 0
     return m
 }
-function row(label, c, ref, runref,    w, r) {
+# A row of the table: the medians of command c, its wall time against that
+# of ref and, in the tables with that column (synced set), of syncref, and
+# its run time against that of runref.
+function row(label, c, ref, runref, syncref,    w, r) {
     if (!has(c)) return
     w = median(wall[c])
-    printf "| %s | %.3f | %s | %s | %s | %.1f |\n", label, w,
+    printf "| %s | %.3f | %s |%s %s | %s | %.1f |\n", label, w,
         (ref != "" && has(ref)) ? sprintf("%.2f ×", w / median(wall[ref])) : "",
+        !synced ? "" : (syncref != "" && has(syncref)) ? sprintf(" %.2f × |", w / median(wall[syncref])) : " |",
         (c in run) ? sprintf("%.3f", median(run[c])) : "",
         (c in run && runref != "" && (runref in run)) ? sprintf("%.2f ×", median(run[c]) / median(run[runref])) : "",
         median(memory[c])
@@ -233,16 +258,20 @@ END {
     for (k = 1; k <= 2; k++) {
         kind = k == 1 ? "crlf" : "lf"
         printf "\n%d MB input, %s line ends (medians of %d rounds)\n\n", size, k == 1 ? "CR LF" : "LF", rounds
-        print "| command | wall s | ÷ split -C | run s | run ÷ console run | peak MB |"
-        print "|---|---:|---:|---:|---:|---:|"
+        print "| command | wall s | ÷ split -C | ÷ split -C, sync | run s | run ÷ console run | peak MB |"
+        print "|---|---:|---:|---:|---:|---:|---:|"
+        synced = 1
+        sync = kind ":split-sync"
         row("cat FILE >/dev/null", kind ":cat", kind ":split")
         row("cp", kind ":cp", kind ":split")
         row("split -C 5000K", kind ":split", kind ":split")
-        row("split -C 5000K, then sync piece*", kind ":split-sync", kind ":split")
-        row("dortelgpx, console", kind ":console", kind ":split", kind ":console")
+        row("split -C 5000K, then sync piece*", kind ":split-sync", kind ":split", "", sync)
+        row("dortelgpx, console", kind ":console", kind ":split", kind ":console", sync)
         row("dortelgpx, window (Xvfb)", kind ":window", "", kind ":console")
-        row("previous dortelgpx, console", kind ":previous-console", kind ":split")
+        row("previous dortelgpx, console", kind ":previous-console", kind ":split", "", sync)
         row("previous dortelgpx, window (Xvfb)", kind ":previous-window", "")
+        row("dortelgpx-cli.exe under Wine", kind ":wine", kind ":split", kind ":console", sync)
+        synced = 0
     }
     printf "\n2 MB input, CR LF, pieces of 500 KiB (medians of %d rounds)\n\n", rounds
     print "| command | wall s | | run s | run ÷ console run | peak MB |"
@@ -258,15 +287,19 @@ END {
     row("xml_split -s 5000K", "xml:xml_split", "xml:console")
     row("dortelgpx, console", "xml:console", "xml:console")
     printf "\n%d MB input on one line, as MapSource writes it (medians of %d rounds)\n\n", size, rounds
-    print "| command | wall s | ÷ split -C | run s | | peak MB |"
-    print "|---|---:|---:|---:|---:|---:|"
+    print "| command | wall s | ÷ split -C | ÷ split -C, sync | run s | | peak MB |"
+    print "|---|---:|---:|---:|---:|---:|---:|"
+    synced = 1
+    sync = "oneline:split-sync"
     row("cat FILE >/dev/null", "oneline:cat", "oneline:split")
     row("split -C 5000K", "oneline:split", "oneline:split")
-    row("dortelgpx, console", "oneline:console", "oneline:split")
-    row("previous dortelgpx, console", "oneline:previous-console", "oneline:split")
+    row("split -C 5000K, then sync piece*", "oneline:split-sync", "oneline:split", "", sync)
+    row("dortelgpx, console", "oneline:console", "oneline:split", "", sync)
+    row("previous dortelgpx, console", "oneline:previous-console", "oneline:split", "", sync)
     row("2 MB on one line, pieces of 500 KiB: dortelgpx, console", "oneline-small:console", "")
     row("2 MB on one line, pieces of 500 KiB: previous dortelgpx, console",
         "oneline-small:previous-console", "")
+    synced = 0
     printf "\nPeak memory, %d MB on one line minus 2 MB on one line: console %+.1f MB\n", size,
         median(memory["oneline:console"]) - median(memory["oneline-small:console"])
     printf "Peak memory, %d MB run minus 2 MB run: console %+.1f MB, window %+.1f MB\n",
