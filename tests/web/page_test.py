@@ -29,7 +29,8 @@ import zipfile
 
 import websocket
 
-SITE, NATIVE, REALWORLD = (os.path.abspath(arg) for arg in sys.argv[1:4])
+# The native program, as main() was given it.
+NATIVE = None
 FIXED_STAMP = b"2024-03-07T09:05:01.042"
 TIMEOUT = 120
 
@@ -282,21 +283,23 @@ def check_english(url, source):
 
 
 def main():
-    with served(SITE) as url, tempfile.TemporaryDirectory() as folder:
-        source = os.path.join(REALWORLD, "gctour_gpx.gpx")
+    global NATIVE
+    site, NATIVE, realworld = (os.path.abspath(arg) for arg in sys.argv[1:4])
+    with served(site) as url, tempfile.TemporaryDirectory() as folder:
+        source = os.path.join(realworld, "gctour_gpx.gpx")
         browser = Browser("cs")
         try:
             open_page(browser, url)
             assert browser.evaluate("document.documentElement.lang") == "cs"
             names = check_pieces(browser, source, "7", folder)
             print("PASS the zip's and the links' pieces are the native program's (%d)" % len(names))
-            check_folder(browser, os.path.join(REALWORLD, "PGT.gpx"), "20", folder)
+            check_folder(browser, os.path.join(realworld, "PGT.gpx"), "20", folder)
             print("PASS \"Uložit do složky…\" writes the native program's pieces into the folder")
             check_bad_size(browser, source)
             print("PASS a bad size shows the engine's error and gives no pieces")
         finally:
             browser.close()
-        check_english(url, os.path.join(REALWORLD, "PGT.gpx"))
+        check_english(url, os.path.join(realworld, "PGT.gpx"))
         print("PASS English under an English browser language")
 
 
