@@ -15,8 +15,7 @@
 #include <string>
 
 namespace std {
-inline future<void> async(launch, void (*job)(FILE*, const string&), FILE* file,
-                          string& path) {
+inline future<void> async(launch, void (*job)(FILE*, const string&), FILE* file, string& path) {
     promise<void> done;
     try {
         job(file, path);
