@@ -118,13 +118,14 @@ function start(file) {
     running = true;
     delete document.body.dataset.done;
     $('file').disabled = true;
+    // The last run's pieces go.
+    for (const link of document.querySelectorAll('#pieces a, #zip[href]')) {
+        URL.revokeObjectURL(link.href);
+    }
     for (const id of ['log', 'pieces', 'warnings']) {
         $(id).replaceChildren();
     }
     const zip = $('zip');
-    if (zip.href) {
-        URL.revokeObjectURL(zip.href);
-    }
     zip.removeAttribute('href');
     zip.hidden = true;
     $('summary').hidden = true;
@@ -228,7 +229,9 @@ function onMessage(event) {
         break;
     case 'failed':
         $('status').textContent = texts.failed + message.text;
+        $('status').classList.add('error');
         document.body.classList.remove('loading');
+        ready = false;
         setDone('error');
         break;
     case 'log':
@@ -277,6 +280,12 @@ function forgetFolder() {
 
 const worker = new Worker('worker.js');
 worker.onmessage = onMessage;
+// The worker itself failed (it could not be loaded, or its module ran out of
+// memory): the run, if any, ends with the browser's error.
+worker.onerror = (event) => {
+    event.preventDefault();
+    onMessage({data: {type: 'failed', text: event.message || ''}});
+};
 
 $('file').addEventListener('change', () => {
     const file = $('file').files[0];
