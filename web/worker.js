@@ -38,6 +38,18 @@ function readInBlocks(workerfs) {
     };
 }
 
+// The pieces are written into the module's memory (MEMFS), which grows a
+// file larger than 1 MiB by an eighth at a time, copying it each time: a
+// piece of 5 MB is copied over a dozen times. Doubled instead, it is
+// copied a few times (a 200 MB run took 6 s instead of 9).
+function growByDoubling(memfs) {
+    const expand = memfs.expandFileStorage;
+    memfs.expandFileStorage = (node, capacity) => {
+        const had = node.contents ? node.contents.length : 0;
+        expand(node, capacity > had ? Math.max(capacity, 2 * had) : capacity);
+    };
+}
+
 function barPosition(bar, position) {
     const state = bars[bar];
     const step = Math.max(1, Math.floor(state.max / BAR_STEPS));
@@ -104,6 +116,7 @@ onmessage = (event) => {
 DortelModule({dortel: handlers}).then((module) => {
     dortel = module;
     readInBlocks(dortel.FS.filesystems.WORKERFS);
+    growByDoubling(dortel.FS.filesystems.MEMFS);
     const list = (navigator.languages || []).join(':');
     const language = dortel.ccall('dortel_language', 'string', ['string', 'string'],
         [list, navigator.language || '']);

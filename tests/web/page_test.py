@@ -291,8 +291,12 @@ def main():
         try:
             open_page(browser, url)
             assert browser.evaluate("document.documentElement.lang") == "cs"
-            names = check_pieces(browser, source, "7", folder)
-            print("PASS the zip's and the links' pieces are the native program's (%d)" % len(names))
+            # Many small pieces, and pieces larger than 1 MiB (the module's
+            # in-memory files grow past it).
+            for name, size in [("gctour_gpx.gpx", "7"), ("6004539_HomeZone.gpx", "1500")]:
+                names = check_pieces(browser, os.path.join(realworld, name), size, folder)
+                print("PASS the zip's and the links' pieces of %s at %s KiB are the native"
+                      " program's (%d)" % (name, size, len(names)))
             check_folder(browser, os.path.join(realworld, "PGT.gpx"), "20", folder)
             print("PASS \"Uložit do složky…\" writes the native program's pieces into the folder")
             check_bad_size(browser, source)
