@@ -312,6 +312,7 @@ int64_t lineFeeds(const char* bytes, size_t n) {
     return count + std::count(bytes + at, bytes + n, '\n');
 }
 
+#if defined(__GNUC__) && defined(__x86_64__)
 // A table for oneOf(): at each byte's last four bits, the one byte of the
 // set with those bits, or a byte without them (i ^ 1) where none is.
 constexpr std::array<char, 16> setTable(std::string_view set) {
@@ -324,6 +325,7 @@ constexpr std::array<char, 16> setTable(std::string_view set) {
     }
     return table;
 }
+#endif
 
 // Finds the bytes that need a look: "<"; "&" outside a section and ">" in
 // one; a control character; a byte that is not ASCII in a UTF-8 file. It

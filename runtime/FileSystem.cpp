@@ -185,8 +185,10 @@ std::string SyncFile(std::FILE* file) {
 }
 
 void StartWritingBack(std::FILE* file) noexcept {
-#ifdef SYNC_FILE_RANGE_WRITE
-    // The whole file: what was written back already is skipped.
+#if defined(SYNC_FILE_RANGE_WRITE) && !defined(__EMSCRIPTEN__)
+    // The whole file: what was written back already is skipped. (The C
+    // library of emscripten declares the call but has none: its files are
+    // in memory.)
     ::sync_file_range(::fileno(file), 0, 0, SYNC_FILE_RANGE_WRITE);
 #else
     (void)file;

@@ -162,11 +162,9 @@ OutputTextFile::OutputTextFile() : buffer_(outputBufferSize), spare_(outputBuffe
 
 OutputTextFile::~OutputTextFile() {
     discard();
-    // The file closed before it still gets its name (or goes, on an error
-    // that nobody asks for any more).
-    if (completing_.valid()) {
-        completing_.wait();
-    }
+    // The file closed before still gets its name (or goes, on an error that
+    // nobody asks for any more).
+    completions_.settle();
 }
 
 std::string OutputTextFile::partName(const std::string& path) {
@@ -258,21 +256,15 @@ void OutputTextFile::closeInBackground() {
     writes_.wait();
     waitClosed();
     completingPath_ = path_;
-    std::FILE* file = std::exchange(file_, nullptr);
-    try {
-        completing_ = std::async(std::launch::async, complete, file, path_);
-    } catch (const std::system_error&) {
-        // No thread to be had: completed here and now.
-        complete(file, path_);
-    }
+    // Where no thread can be had, the file is completed here and now, and
+    // its error raises from here.
+    completions_.run(
+        [file = std::exchange(file_, nullptr), path = path_] { complete(file, path); });
 }
 
 void OutputTextFile::waitClosed() {
-    if (!completing_.valid()) {
-        return;
-    }
     try {
-        completing_.get();
+        completions_.wait();
     } catch (const Exception& error) {
         throw EPieceError(error.what(), completingPath_);
     }

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <future>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,7 +112,9 @@ private:
     // on an error the temporary file goes.
     static void complete(std::FILE* file, const std::string& path);
 
-    std::future<void> completing_;
+    // Completes the file closed in the background, whose name is
+    // completingPath_.
+    Worker completions_;
     std::string completingPath_;
     std::string path_;
     std::FILE* file_ = nullptr;
