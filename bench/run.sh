@@ -76,7 +76,7 @@ if [ -n "$wine_program" ]; then
     export WINEPREFIX=$tmp/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     mkdir "$WINEPREFIX"
     wineserver -p
-    wineboot -i >/dev/null 2>&1
+    env -u DISPLAY wineboot -i >/dev/null 2>&1
 fi
 # A waypoint takes some 2.5 KB in the input and a block of 4 KiB as a piece.
 need_kb=$(( (size_mb * 3 + size_mb + ${track:+size_mb} + xml_split_mb * 2 + 100) * 1024 + pieces * 8 ))
@@ -150,7 +150,9 @@ ours() {
     if [ "$mode" = console ]; then
         measure "$name" env QT_QPA_PLATFORM=offscreen DORTELGPX_REPORT_RUN_TIME=1 "$prog" in.gpx "$@"
     elif [ "$mode" = wine ]; then
-        measure "$name" env DORTELGPX_REPORT_RUN_TIME=1 wine "$prog" in.gpx "$@"
+        # Without the X display: Wine then starts no desktop for a console
+        # program, which takes seconds.
+        measure "$name" env -u DISPLAY DORTELGPX_REPORT_RUN_TIME=1 wine "$prog" in.gpx "$@"
     else
         measure "$name" env DORTELGPX_REPORT_RUN_TIME=1 "$prog" in.gpx "$@"
     fi
