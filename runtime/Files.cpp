@@ -165,6 +165,7 @@ OutputTextFile::~OutputTextFile() {
     // The file closed before still gets its name (or goes, on an error that
     // nobody asks for any more).
     completions_.settle();
+    folderFlushes_.settle();
 }
 
 std::string OutputTextFile::partName(const std::string& path) {
@@ -241,11 +242,10 @@ void OutputTextFile::close() {
     if (file_) {
         flush();
         writes_.wait();
-    }
-    waitClosed();
-    if (file_) {
+        waitCompleted();
         complete(std::exchange(file_, nullptr), path_);
     }
+    waitClosed();
 }
 
 void OutputTextFile::closeInBackground() {
@@ -254,22 +254,33 @@ void OutputTextFile::closeInBackground() {
     }
     flush();
     writes_.wait();
-    waitClosed();
+    waitCompleted();
     completingPath_ = path_;
     // Where no thread can be had, the file is completed here and now, and
     // its error raises from here.
     completions_.run(
-        [file = std::exchange(file_, nullptr), path = path_] { complete(file, path); });
+        [this, file = std::exchange(file_, nullptr), path = path_] { complete(file, path); });
 }
 
-void OutputTextFile::waitClosed() {
+void OutputTextFile::waitCompleted() {
     try {
         completions_.wait();
+    } catch (const EPieceError&) {
+        throw;
     } catch (const Exception& error) {
         throw EPieceError(error.what(), completingPath_);
     }
 }
 
+void OutputTextFile::waitClosed() {
+    waitCompleted();
+    folderFlushes_.wait();
+}
+
+// Flushes file to the disk and gives it path's name, once the folder's flush
+// after the name of the file before has ended; the folder's flush after this
+// name then runs on a thread of its own, meanwhile the next file's flush, so
+// that the system writes both in one go.
 void OutputTextFile::complete(std::FILE* file, const std::string& path) {
     const std::string part = partName(path);
     if (const std::string reason = SyncFile(file); !reason.empty()) {
@@ -282,13 +293,22 @@ void OutputTextFile::complete(std::FILE* file, const std::string& path) {
         RemoveFile(part);
         throw EInOutError(_("Soubor nelze uzavřít"), path, SystemReason(err));
     }
+    try {
+        folderFlushes_.wait();
+    } catch (const EPieceError&) {
+        RemoveFile(part);
+        throw;
+    }
     if (const std::string reason = RenameReplacing(part, path); !reason.empty()) {
         RemoveFile(part);
         throw EInOutError(_("Soubor nelze uložit pod jeho jménem"), path, reason);
     }
-    if (const std::string reason = SyncFolderOf(path); !reason.empty()) {
-        throw EInOutError(_("Složku souboru nelze uložit na disk"), path, reason);
-    }
+    folderFlushes_.run([path] {
+        if (const std::string reason = SyncFolderOf(path); !reason.empty()) {
+            throw EPieceError(
+                EInOutError(_("Složku souboru nelze uložit na disk"), path, reason).what(), path);
+        }
+    });
 }
 
 void OutputTextFile::discard() noexcept {

@@ -68,7 +68,9 @@ int64_t FileSizeOf(const std::string& path);
 // the next file is created and written meanwhile: one file at a time, in the
 // order they were closed (a close waits for the one before to have its
 // name). An error of that completion raises, as an EPieceError naming its
-// file, from the next closeInBackground(), close() or waitClosed().
+// file, from the next closeInBackground(), close() or waitClosed(). The
+// folder's flush after a name runs while the next file is flushed (the
+// system then writes both at once), and ends before the next name is given.
 class OutputTextFile {
 public:
     OutputTextFile();
@@ -94,7 +96,8 @@ public:
     void write(const char* bytes, size_t n);
     void close();
     void closeInBackground();
-    // Waits until the file closed in the background has its name.
+    // Waits until the file closed in the background has its name, and the
+    // folder has been flushed after it.
     void waitClosed();
 
     // Closes and removes the temporary file, if one is open.
@@ -108,10 +111,16 @@ private:
     void writeThrough(const char* bytes, size_t n);
     void writeOut(const char* bytes, size_t n, bool writeBack) const;
     bool wroteBack(size_t n);
-    // Flushes file to the disk, gives it path's name and flushes the folder;
-    // on an error the temporary file goes.
-    static void complete(std::FILE* file, const std::string& path);
+    // Flushes file to the disk, gives it path's name and flushes the folder
+    // (on a thread of its own); on an error the temporary file goes.
+    void complete(std::FILE* file, const std::string& path);
+    // Waits until the file closed in the background has its name; its
+    // folder may still be being flushed.
+    void waitCompleted();
 
+    // Flushes the folder after each name, the last one's while the next
+    // file is completed.
+    Worker folderFlushes_;
     // Completes the file closed in the background, whose name is
     // completingPath_.
     Worker completions_;
