@@ -16,7 +16,6 @@ Run with Debian's python3 (python3-websocket), as the page's test is.
 """
 
 import argparse
-import importlib.util
 import os
 import statistics
 import subprocess
@@ -26,10 +25,9 @@ import threading
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-spec = importlib.util.spec_from_file_location("page_test",
-                                              os.path.join(ROOT, "tests/web/page_test.py"))
-page_test = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(page_test)
+# The page test's helpers (its DevTools client, the local server).
+sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
+import page_test  # noqa: E402
 
 
 def tree_pss(root):
