@@ -7,7 +7,6 @@
 #include "runtime/Text.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 // "\r\n" and "</gpx>\r\n", which close a piece that is not the last.
@@ -51,15 +50,7 @@ void PieceWriter::writeLfLines(const char* bytes, size_t n) {
         return;
     }
     checker_.take(bytes, n, nullptr);
-    int64_t written = 0;
-    for (size_t at = 0; at < n;) {
-        const auto* lf = static_cast<const char*>(std::memchr(bytes + at, '\n', n - at));
-        const size_t length = static_cast<size_t>(lf - bytes) - at;
-        piece.writeLine(bytes + at, length);
-        written += static_cast<int64_t>(length) + 2;
-        at += length + 1;
-    }
-    counted(written);
+    counted(static_cast<int64_t>(piece.writeLines(bytes, n)));
 }
 
 void PieceWriter::endLine(bool ofInput) {
@@ -90,17 +81,7 @@ void PieceWriter::PieceSink::put(const char* bytes, size_t n) {
         written += static_cast<int64_t>(n);
         return;
     }
-    for (size_t at = 0; at < n;) {
-        const auto* lf = static_cast<const char*>(std::memchr(bytes + at, '\n', n - at));
-        const size_t length = lf ? static_cast<size_t>(lf - bytes) - at : n - at;
-        piece.write(bytes + at, length);
-        written += static_cast<int64_t>(length);
-        if (lf) {
-            piece.write("\r\n", 2);
-            written += 2;
-        }
-        at += length + (lf ? 1 : 0);
-    }
+    written += static_cast<int64_t>(piece.writeLines(bytes, n));
 }
 
 // Bytes were written: the totals and bars follow.

@@ -5,6 +5,7 @@
 #include "runtime/Language.h"
 #include "runtime/Text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,9 @@
 
 #ifdef _WIN32
 #include <share.h>
+#endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace {
@@ -29,6 +33,39 @@ constexpr size_t inputBlockSize = 1 << 18;
 // it to the disk: the disk then works while the rest is written, and the
 // flush at the end has little left to do.
 constexpr size_t writeBackStep = 1 << 20;
+
+// Copies text to `to` with each "\n" as "\r\n", and returns where the copy
+// ends; `to` has room for twice n bytes and 16 more.
+char* expandLineEnds(const char* text, size_t n, char* to) {
+    const char* const end = text + n;
+#if defined(__SSE2__) && defined(__GNUC__)
+    // 16 bytes at a time are copied; where a "\n" is among them, the copy
+    // goes on after it.
+    const __m128i lf = _mm_set1_epi8('\n');
+    while (end - text >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
+        const int lineFeeds = _mm_movemask_epi8(_mm_cmpeq_epi8(v, lf));
+        if (lineFeeds == 0) {
+            text += 16;
+            to += 16;
+            continue;
+        }
+        const int before = __builtin_ctz(static_cast<unsigned>(lineFeeds));
+        to += before;
+        *to++ = '\r';
+        *to++ = '\n';
+        text += before + 1;
+    }
+#endif
+    for (; text < end; ++text) {
+        if (*text == '\n') {
+            *to++ = '\r';
+        }
+        *to++ = *text;
+    }
+    return to;
+}
 
 // Opens path for reading. Others may read the file meanwhile, but not write
 // it: the input must not change under the run.
@@ -197,6 +234,23 @@ void OutputTextFile::write(const char* bytes, size_t n) {
     }
     std::memcpy(buffer_.data() + used_, bytes, n);
     used_ += n;
+}
+
+size_t OutputTextFile::writeLines(const char* text, size_t n) {
+    // In parts that fit the buffer even if they were all line ends.
+    const size_t part = (buffer_.size() - 16) / 2;
+    size_t written = 0;
+    for (size_t at = 0; at < n; at += part) {
+        const size_t length = std::min(part, n - at);
+        if (used_ + 2 * length + 16 > buffer_.size()) {
+            flush();
+        }
+        char* const start = buffer_.data() + used_;
+        const auto copied = static_cast<size_t>(expandLineEnds(text + at, length, start) - start);
+        used_ += copied;
+        written += copied;
+    }
+    return written;
 }
 
 // Hands the buffer over to be written, and fills the other one meanwhile.

@@ -92,6 +92,8 @@ public:
         }
     }
     void writeLine(const std::string& text) { writeLine(text.data(), text.size()); }
+    // Bytes with each "\n" written as CR LF; returns how many were written.
+    size_t writeLines(const char* text, size_t n);
     // Bytes as they are, without a line end.
     void write(const char* bytes, size_t n);
     void close();

@@ -118,4 +118,47 @@ TEST(InputFileTest, BlocksReadAheadAreTheFile) {
     }
 }
 
+// Line feeds become CR LF wherever they fall: first or last in a run of 16
+// bytes, side by side, at the end, at the buffer's edge, or not at all.
+TEST(OutputTextFileTest, WriteLinesEndsEveryLineWithCrLf) {
+    TempDir dir;
+    const auto withCrLf = [](const std::string& text) {
+        std::string expected;
+        for (const char c : text) {
+            if (c == '\n') {
+                expected += '\r';
+            }
+            expected += c;
+        }
+        return expected;
+    };
+    std::string long1((size_t{3} << 18) + 5, 'x');
+    for (size_t k = 0; k < long1.size(); k += 1 + k % 97) {
+        long1[k] = '\n';
+    }
+    const std::string cases[] = {"",
+                                 "\n",
+                                 "no line end",
+                                 "\n\n\n",
+                                 "0123456789abcde\n0123456789abcdef\n",
+                                 "\n0123456789abcdef0123456789abcdef",
+                                 std::string(40, '\n'),
+                                 std::string(1 << 18, '\n'),
+                                 long1};
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text.size());
+        const std::string path = dir.file("out.gpx");
+        OutputTextFile out;
+        out.create(path);
+        out.write("<", 1);
+        EXPECT_EQ(out.writeLines(text.data(), text.size()), withCrLf(text).size());
+        out.writeLine("/>", 2);
+        out.close();
+        std::string expected = withCrLf(text);
+        expected.insert(0, 1, '<');
+        expected.append("/>\r\n");
+        EXPECT_TRUE(readFile(path) == expected);
+    }
+}
+
 } // namespace
