@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Times the program against cat, cp, GNU split and xml_split on synthetic
-# geocaching exports, and with the count and point limits on a long track and
-# on many small pieces, in one run with the commands alternating over several
-# rounds, and prints medians, ratios and peak memory as Markdown tables.
+# geocaching exports, against the same bytes written from memory and flushed
+# as the program flushes its pieces (bench/floor.cpp: what the disk alone
+# allows), and with the count and point limits on a long track and on many
+# small pieces, in one run with the commands alternating over several rounds,
+# and prints medians, ratios and peak memory as Markdown tables.
 #
 # usage: bench/run.sh [--rounds N] [--size-mb N] [--xml-split-mb N] [--pieces N]
 #                     [--no-track] [--previous PROGRAM] [--wine PROGRAM.exe]
@@ -38,7 +40,7 @@ while [ $# -gt 0 ]; do
     --no-track) track=; shift ;;
     --previous) previous=$(realpath "$2"); shift 2 ;;
     --wine) wine_program=$(realpath "$2"); shift 2 ;;
-    *) sed -n '2,20s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
+    *) sed -n '2,23s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
     esac
 done
 
@@ -61,6 +63,7 @@ fi
 
 program=$root/build-release/dortelgpx
 tmp=$(mktemp -d -t dortelgpx-bench.XXXXXX)
+c++ -std=c++20 -O2 -Wall -Wextra -pthread "$root/bench/floor.cpp" -o "$tmp/floor"
 # The many pieces are also split in a folder in memory (tmpfs), where flushing
 # them costs next to nothing, so that what the program itself spends shows.
 ram=
@@ -167,6 +170,7 @@ for round in $(seq "$rounds"); do
         measure "$kind:split" split -C 5000K "$input" piece
         # The same, each piece then flushed to the disk as the program does.
         measure "$kind:split-sync" sh -c 'split -C 5000K "$1" piece && sync piece*' sh "$input"
+        [ "$kind" = crlf ] && measure "$kind:floor" "$tmp/floor" "$size_mb" 5000
         ours "$kind:console" "$program" console "$input" 5000
         ours "$kind:window" "$program" window "$input" 5000
         if [ -n "$previous" ]; then
@@ -268,6 +272,7 @@ END {
         row("cp", kind ":cp", kind ":split")
         row("split -C 5000K", kind ":split", kind ":split")
         row("split -C 5000K, then sync piece*", kind ":split-sync", kind ":split", "", sync)
+        row("the pieces written from memory, flushed as dortelgpx does", kind ":floor", kind ":split", "", sync)
         row("dortelgpx, console", kind ":console", kind ":split", kind ":console", sync)
         row("dortelgpx, window (Xvfb)", kind ":window", "", kind ":console")
         row("previous dortelgpx, console", kind ":previous-console", kind ":split", "", sync)
