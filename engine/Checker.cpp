@@ -1,5 +1,6 @@
 #include "engine/Checker.h"
 
+#include "engine/Avx2.h"
 #include "runtime/Text.h"
 
 #include <algorithm>
@@ -11,9 +12,6 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-#if defined(__GNUC__) && defined(__x86_64__)
-#include <immintrin.h>
 #endif
 
 namespace {
@@ -263,8 +261,6 @@ std::string shownName(std::string_view raw, bool utf8, size_t most) {
 }
 
 #if defined(__GNUC__) && defined(__x86_64__)
-const bool hasAvx2 = __builtin_cpu_supports("avx2");
-
 // How many "\n" the first n / 32 * 32 bytes hold, 32 bytes at a time.
 __attribute__((target("avx2"))) int64_t lineFeedsAvx2(const char* bytes, size_t n) {
     int64_t count = 0;

@@ -1,13 +1,10 @@
 #include "engine/Lexer.h"
 
+#include "engine/Avx2.h"
 #include "engine/Tags.h"
 
 #include <algorithm>
 #include <cstring>
-
-#if defined(__GNUC__) && defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace {
 
@@ -15,8 +12,6 @@ namespace {
 constexpr size_t tailLength = 8;
 
 #if defined(__GNUC__) && defined(__x86_64__)
-const bool hasAvx2 = __builtin_cpu_supports("avx2");
-
 // Where crLfOnlyPrefix() below is to look on, 32 bytes at a time: the first
 // of 32 in which a CR and the byte after it disagree, or where fewer than 33
 // bytes are left.
