@@ -3,6 +3,7 @@
 // The script calls the functions below; the engine's report comes back
 // through the handlers the script sets on the module (Module.dortel).
 
+#include "engine/LimitTexts.h"
 #include "engine/SplitEngine.h"
 #include "runtime/Clock.h"
 #include "runtime/Language.h"
@@ -11,7 +12,6 @@
 #include <emscripten.h>
 
 #include <exception>
-#include <optional>
 #include <string>
 
 namespace {
@@ -43,40 +43,6 @@ public:
     void pieceMade(const std::string& path) override { pagePiece(path.c_str()); }
 };
 
-// A limit's field as the options dialog of the program takes it: empty for
-// no limit, else decimal digits of a whole number from `least`.
-struct LimitField {
-    const char* text;
-    const char* label;
-    int least;
-};
-
-std::optional<int> limitValue(const LimitField& field) {
-    const std::string text = field.text;
-    if (text.empty()) {
-        return 0;
-    }
-    const bool digits = text.find_first_not_of("0123456789") == std::string::npos;
-    const std::optional<int> number = digits ? TryStrToInt(text) : std::nullopt;
-    return number && *number >= field.least ? number : std::nullopt;
-}
-
-// The limits into the request; "" or the message the dialog gives for the
-// first wrong one.
-std::string takeLimits(SplitRequest& request, const LimitField (&fields)[3]) {
-    int64_t* targets[] = {&request.elementLimit, &request.trackPointLimit,
-                          &request.routePointLimit};
-    for (int i = 0; i < 3; ++i) {
-        const std::optional<int> value = limitValue(fields[i]);
-        if (!value) {
-            return Format(_("Chybná hodnota „%s“ : „%s“ (celé číslo od %s, prázdné bez omezení)"),
-                          {_(fields[i].label), fields[i].text, std::to_string(fields[i].least)});
-        }
-        *targets[i] = *value;
-    }
-    return "";
-}
-
 } // namespace
 
 extern "C" {
@@ -107,13 +73,14 @@ EMSCRIPTEN_KEEPALIVE int dortel_split(const char* path, const char* size, const 
     }
     SplitRequest request{path, size, LocalNow};
     request.mend = fix != 0;
-    const LimitField fields[3] = {{count, N_("Nejvýše položek v souboru"), 1},
-                                  {trackPoints, N_("Nejvýše bodů ve stopě"), 1},
-                                  {routePoints, N_("Nejvýše bodů v trase"), 2}};
-    if (const std::string wrong = takeLimits(request, fields); !wrong.empty()) {
+    const LimitTexts limits{count, trackPoints, routePoints};
+    if (const std::string wrong = CheckLimitTexts(limits); !wrong.empty()) {
         pageError(wrong.c_str());
         return 2;
     }
+    request.elementLimit = LimitOf(limits.count);
+    request.trackPointLimit = LimitOf(limits.trackPoints);
+    request.routePointLimit = LimitOf(limits.routePoints);
     try {
         PageReport report;
         splitFile(request, report);

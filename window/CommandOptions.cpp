@@ -193,48 +193,15 @@ CommandOptions ParseCommandOptions(const std::vector<std::string>& args) {
     return Parser(args).parse();
 }
 
-std::optional<int> CountValue(const std::string& text, int least) {
-    const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-    const std::optional<int> number = digits ? TryStrToInt(text) : std::nullopt;
-    return number && *number >= least ? number : std::nullopt;
-}
-
-namespace {
-
-// The dialog's fields that take counts, their labels and their least values.
-struct CountField {
-    std::string OptionTexts::*text;
-    const char* label;
-    int least;
-};
-constexpr CountField countFields[] = {
-    {&OptionTexts::count, N_("Nejvýše položek v souboru"), 1},
-    {&OptionTexts::trackPoints, N_("Nejvýše bodů ve stopě"), 1},
-    {&OptionTexts::routePoints, N_("Nejvýše bodů v trase"), 2},
-};
-
-int countOf(const std::string& text) {
-    return text.empty() ? 0 : CountValue(text, 0).value_or(0);
-}
-
-} // namespace
-
 std::string CheckOptionTexts(const OptionTexts& texts) {
-    for (const CountField& field : countFields) {
-        const std::string& text = texts.*field.text;
-        if (!text.empty() && !CountValue(text, field.least)) {
-            return Format(_("Chybná hodnota „%s“ : „%s“ (celé číslo od %s, prázdné bez omezení)"),
-                          {_(field.label), text, std::to_string(field.least)});
-        }
-    }
-    return "";
+    return CheckLimitTexts({texts.count, texts.trackPoints, texts.routePoints});
 }
 
 RunOptions Combine(const CommandOptions& given, const OptionTexts& stored) {
     RunOptions options;
-    options.count = given.count ? given.count : countOf(stored.count);
-    options.trackPoints = given.trackPoints ? given.trackPoints : countOf(stored.trackPoints);
-    options.routePoints = given.routePoints ? given.routePoints : countOf(stored.routePoints);
+    options.count = given.count ? given.count : LimitOf(stored.count);
+    options.trackPoints = given.trackPoints ? given.trackPoints : LimitOf(stored.trackPoints);
+    options.routePoints = given.routePoints ? given.routePoints : LimitOf(stored.routePoints);
     options.fix = given.fix || stored.fix;
     options.outputStored = given.output.empty() && !stored.output.empty();
     options.output = options.outputStored ? stored.output : given.output;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/Toolkit.h"
+#include "engine/LimitTexts.h"
 
 #include <optional>
 #include <string>
@@ -36,9 +37,6 @@ struct CommandOptions {
 
 // args: the arguments after the program's name.
 CommandOptions ParseCommandOptions(const std::vector<std::string>& args);
-
-// A whole number of at least `least`, written in decimal digits alone.
-std::optional<int> CountValue(const std::string& text, int least);
 
 // What is wrong with options typed into the options dialog or read from the
 // stored ones, naming the field; "" when nothing. Empty fields are no limit.
