@@ -31,6 +31,21 @@ function dosTime(date) {
     };
 }
 
+// The fields that an entry's local header and its central directory header
+// share, from `at` on: version needed (2.0), flags (UTF-8 names), method
+// (stored), time, date, CRC-32, both sizes and the name's length.
+function putEntryFields(view, at, crc, size, nameLength, stamp) {
+    view.setUint16(at, 20, true);
+    view.setUint16(at + 2, 0x0800, true);
+    view.setUint16(at + 4, 0, true);
+    view.setUint16(at + 6, stamp.time, true);
+    view.setUint16(at + 8, stamp.date, true);
+    view.setUint32(at + 10, crc, true);
+    view.setUint32(at + 14, size, true);
+    view.setUint32(at + 18, size, true);
+    view.setUint16(at + 22, nameLength, true);
+}
+
 // A zip file of the entries ({name, blob, crc}, in order) as a Blob: each
 // entry's local header and bytes, then the central directory and its end.
 // Names are UTF-8 (flag bit 11). Without ZIP64: up to 65535 entries and
@@ -46,30 +61,14 @@ function storedZip(entries, date = new Date()) {
         const size = entry.blob.size;
         const local = new DataView(new ArrayBuffer(30));
         local.setUint32(0, 0x04034b50, true);
-        local.setUint16(4, 20, true); // version needed: 2.0
-        local.setUint16(6, 0x0800, true); // UTF-8 names
-        local.setUint16(8, 0, true); // stored
-        local.setUint16(10, stamp.time, true);
-        local.setUint16(12, stamp.date, true);
-        local.setUint32(14, entry.crc, true);
-        local.setUint32(18, size, true);
-        local.setUint32(22, size, true);
-        local.setUint16(26, name.length, true);
+        putEntryFields(local, 4, entry.crc, size, name.length, stamp);
         local.setUint16(28, 0, true);
         parts.push(local.buffer, name, entry.blob);
 
         const header = new DataView(new ArrayBuffer(46));
         header.setUint32(0, 0x02014b50, true);
         header.setUint16(4, 20, true); // made by: 2.0
-        header.setUint16(6, 20, true);
-        header.setUint16(8, 0x0800, true);
-        header.setUint16(10, 0, true);
-        header.setUint16(12, stamp.time, true);
-        header.setUint16(14, stamp.date, true);
-        header.setUint32(16, entry.crc, true);
-        header.setUint32(20, size, true);
-        header.setUint32(24, size, true);
-        header.setUint16(28, name.length, true);
+        putEntryFields(header, 6, entry.crc, size, name.length, stamp);
         // Extra field, comment, disk, internal and external attributes: none.
         header.setUint32(42, offset, true);
         central.push(header.buffer, name);
