@@ -87,3 +87,5 @@ dortelgpx_resources(dortelgpx-cli)
 
 install(TARGETS dortelgpx dortelgpx-cli RUNTIME DESTINATION .)
 install(FILES README.md DESTINATION .)
+# Where the README links to it.
+install(FILES docs/manual.md DESTINATION docs)

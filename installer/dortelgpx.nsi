@@ -1,4 +1,5 @@
-; The Windows installer: both programs and the README in Program Files, a
+; The Windows installer: both programs, the README and the manual (in docs\,
+; where the README links to it) in Program Files, a
 ; Start-menu entry, an "Open with" entry and a verb "Split in Dortel GPX" in
 ; the context menu of GPX files (neither the default program nor the default
 ; action) and an uninstaller. /S installs and uninstalls silently. Its pages
@@ -74,6 +75,9 @@ Section "${NAME}"
     File "${BUILD}/dortelgpx.exe"
     File "${BUILD}/dortelgpx-cli.exe"
     File "${SOURCE}/README.md"
+    SetOutPath "$INSTDIR\docs"
+    File "${SOURCE}/docs/manual.md"
+    SetOutPath "$INSTDIR"
     WriteUninstaller "$INSTDIR\uninstall.exe"
 
     ; Named after the program in every language; its tip says what it does.
@@ -108,6 +112,8 @@ Section "Uninstall"
     Delete "$INSTDIR\dortelgpx.exe"
     Delete "$INSTDIR\dortelgpx-cli.exe"
     Delete "$INSTDIR\README.md"
+    Delete "$INSTDIR\docs\manual.md"
+    RMDir "$INSTDIR\docs"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"
     Delete "$SMPROGRAMS\${NAME}.lnk"

@@ -2,7 +2,8 @@
 # Builds the Windows programs on Debian with MinGW-w64 into build-windows/:
 # dortelgpx.exe (the window), dortelgpx-cli.exe (the console companion), the
 # Windows tests, the installer dortelgpx-setup.exe (NSIS) and the portable
-# dortelgpx-win64.zip (both programs and the README).
+# dortelgpx-win64.zip (both programs, the README and docs/manual.md, where
+# the README links to it).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/deps.sh"
@@ -21,5 +22,5 @@ version=$(sed -n 's/^#define DORTELGPX_VERSION "\(.*\)"$/\1/p' "$build/generated
 makensis -V2 -DVERSION="$version" -DBUILD="$build" -DSOURCE="$root" \
     -DOUTFILE="$build/dortelgpx-setup.exe" "$root/installer/dortelgpx.nsi"
 rm -f "$build/dortelgpx-win64.zip"
-zip -q -j "$build/dortelgpx-win64.zip" "$build/dortelgpx.exe" "$build/dortelgpx-cli.exe" \
-    "$root/README.md"
+zip -q -j "$build/dortelgpx-win64.zip" "$build/dortelgpx.exe" "$build/dortelgpx-cli.exe"
+(cd "$root" && zip -q "$build/dortelgpx-win64.zip" README.md docs/manual.md)

@@ -1,11 +1,12 @@
 #!/bin/sh
 # The installer and the portable zip under Wine: a silent install puts both
-# programs and the README into Program Files, a Start-menu entry, the
+# programs, the README and the manual (docs\manual.md, where the README's
+# links lead) into Program Files, a Start-menu entry, the
 # "Open with" entry and the verb "Split in Dortel GPX" for GPX files (not the
 # default action); the installed console program splits a file, and the
 # verb's command splits one in the window; the silent uninstall removes all
-# of it. The zip holds both programs
-# and the README. Started without /S, its first page is Czech for a Czech
+# of it. The zip holds both programs, the README and the manual, laid out
+# alike. Started without /S, its first page is Czech for a Czech
 # user (Wine takes the display language from LC_ALL), English for the
 # default (English) user and for a German one.
 # usage: installer.sh DORTELGPX_SETUP_EXE DORTELGPX_WIN64_ZIP
@@ -17,6 +18,20 @@ setup=$1
 zip=$2
 [ -n "${DISPLAY:-}" ] || fail "no X display: run it in Xvfb with the Wine session started there"
 make_work
+root=$(cd "$(dirname "$0")/../.." && pwd)
+
+# The README and the manual in FOLDER are the source's, and every link of the
+# README to the manual leads to it.
+check_docs() {
+    for file in README.md docs/manual.md; do
+        cmp -s "$1/$file" "$root/$file" || fail "$2: $file is not the source's"
+    done
+    links=$(grep -o '](\([^)#]*/\)\{0,1\}manual\.md' "$1/README.md" | sed 's/^](//' | sort -u)
+    [ -n "$links" ] || fail "$2: the README does not link to the manual"
+    for link in $links; do
+        [ -f "$1/$link" ] || fail "$2: the README's link $link leads nowhere"
+    done
+}
 
 # The installer's pages in the user's language: the first page's window
 # title with the Wine process's settings $2 is $1; Esc cancels it.
@@ -52,9 +67,10 @@ verb_shell='HKLM\Software\Classes\SystemFileAssociations\.gpx\shell'
 verb_key="$verb_shell\DortelGPX.split"
 
 wine "$setup" /S || fail "the silent install ended with status $?"
-for file in dortelgpx.exe dortelgpx-cli.exe README.md uninstall.exe; do
+for file in dortelgpx.exe dortelgpx-cli.exe README.md docs/manual.md uninstall.exe; do
     [ -f "$folder/$file" ] || fail "not installed: $file"
 done
+check_docs "$folder" installed
 [ -f "$shortcut" ] || fail "no Start-menu entry"
 wine reg query "$open_with" >/dev/null 2>&1 || fail "no Open with entry for .gpx"
 wine reg query "$command_key" 2>/dev/null | tr -d '\r' | grep -q 'Dortel GPX\\dortelgpx.exe" "%1"' ||
@@ -68,7 +84,7 @@ wine reg query "$verb_key" /ve 2>/dev/null | tr -d '\r' | grep -q 'REG_SZ *Split
     fail "no verb \"Split in Dortel GPX\" for .gpx: $(wine reg query "$verb_key" /s 2>&1)"
 wine reg query "$verb_shell" /ve 2>/dev/null | tr -d '\r' | grep -qi 'dortel' &&
     fail "the verb was made the default action for .gpx"
-echo "installed: programs, Start-menu entry, Open with, verb, uninstall entry"
+echo "installed: programs, README and manual, Start-menu entry, Open with, verb, uninstall entry"
 
 gpx_file "$work/a.gpx" 100
 (cd "$work" && wine "C:\\Program Files\\Dortel GPX\\dortelgpx-cli.exe" a.gpx 1 >out.txt 2>&1) ||
@@ -112,10 +128,12 @@ wine reg query "$verb_key" >/dev/null 2>&1 && fail "the verb is left"
 echo "uninstalled: nothing left"
 
 contents=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
-[ "$contents" = "README.md dortelgpx-cli.exe dortelgpx.exe " ] || fail "the zip holds: $contents"
+[ "$contents" = "README.md docs/manual.md dortelgpx-cli.exe dortelgpx.exe " ] ||
+    fail "the zip holds: $contents"
 mkdir "$work/unpacked"
 unzip -q "$zip" -d "$work/unpacked"
 for file in dortelgpx.exe dortelgpx-cli.exe; do
     cmp -s "$work/unpacked/$file" "$(dirname "$zip")/$file" || fail "$file in the zip is not the one built"
 done
-echo "zip: both programs and the README"
+check_docs "$work/unpacked" zip
+echo "zip: both programs, the README and the manual"
