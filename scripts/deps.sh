@@ -23,10 +23,10 @@ need_packages() {
 
 # What building the program needs.
 BUILD_PACKAGES=(g++ make cmake qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
-    fonts-dejavu-core scdoc gettext)
+    fonts-dejavu-core scdoc gettext zlib1g-dev)
 # What the tests need on top.
 TEST_PACKAGES=(libgtest-dev xvfb xauth x11-utils xdotool imagemagick libxml2-utils libxml2-dev
-    gpsbabel qt6-translations-l10n locales strace man-db)
+    gpsbabel qt6-translations-l10n locales strace man-db python3 zip)
 # What the fuzz target needs on top (scripts/fuzz.sh).
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # What building the Debian package and testing it need on top
@@ -35,7 +35,8 @@ PACKAGE_PACKAGES=(dpkg-dev lintian man-db debootstrap desktop-file-utils appstre
 # What building the Windows programs on Debian and testing them under Wine
 # needs (scripts/windows.sh, scripts/test-windows.sh).
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix cmake make gettext librsvg2-bin icoutils wine wine64 nsis zip
-    unzip xvfb xauth x11-utils xdotool imagemagick libgtest-dev libxml2-utils procps gcc libx11-dev)
+    unzip xvfb xauth x11-utils xdotool imagemagick libgtest-dev libxml2-utils procps gcc libx11-dev
+    libz-mingw-w64-dev)
 # What building the web page and testing it need (scripts/web.sh,
 # tests/web/): emscripten and the catalogues' tools to build it, node to run
 # its module, Chromium and a DevTools client for the page.
@@ -45,7 +46,7 @@ WEB_PACKAGES=(emscripten nodejs cmake make gettext chromium python3 python3-webs
 # lists above: need_commands checks that the step's lists bring each of them.
 BUILD_COMMANDS=(g++ make cmake scdoc xgettext msgmerge msgattrib msgfmt)
 TEST_COMMANDS=(xvfb-run xauth xwininfo xdotool import convert xmllint gpsbabel strace man
-    localedef readelf)
+    localedef readelf python3 zip)
 PACKAGE_COMMANDS=(dpkg-buildflags dpkg-architecture dpkg-shlibdeps cpack lintian man debootstrap
     desktop-file-validate appstreamcli)
 WEB_COMMANDS=(emcmake em++ node cmake make xgettext msgmerge msgattrib msgfmt chromium python3)
