@@ -147,6 +147,9 @@ struct OptionTexts {
     std::string output;
     // Mend the bytes for which a receiver drops a file.
     bool fix = false;
+    // Join all inputs into one set of pieces; leave duplicate waypoints out.
+    bool join = false;
+    bool skipDuplicates = false;
     bool operator==(const OptionTexts&) const = default;
 };
 

@@ -166,7 +166,16 @@ void PieceWriter::waitClosed() {
     reportNamed(index);
 }
 
+void PieceWriter::releaseNames() {
+    completing([this] { piece.releaseHeld(); });
+    holding = false;
+    reportNamed(index + 1);
+}
+
 void PieceWriter::reportNamed(int end) {
+    if (holding) {
+        return;
+    }
     for (; named < end && !namingFailed; ++named) {
         report.pieceMade(::pieceName(base, named));
     }

@@ -60,6 +60,13 @@ public:
     void elementEnded();
     // Ends the last piece.
     void finish();
+    // The pieces keep their temporary names until releaseNames(), which
+    // gives them their names in order (see OutputTextFile::holdNames).
+    void holdNames() {
+        holding = true;
+        piece.holdNames();
+    }
+    void releaseNames();
     // Removes the piece being written, which was never named.
     void abandon() { piece.discard(); }
     // A warning for the log ("VAROVÁNÍ: " and the text), counted.
@@ -120,6 +127,7 @@ private:
     // The pieces the report has been told of, and whether one of them failed.
     int named = 0;
     bool namingFailed = false;
+    bool holding = false;
     OutputTextFile piece;
     Checker checker_;
     Checker copies;

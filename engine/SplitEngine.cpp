@@ -3,6 +3,7 @@
 #include "engine/HeaderTime.h"
 #include "engine/PieceName.h"
 #include "engine/SplitRun.h"
+#include "runtime/Exceptions.h"
 #include "runtime/Files.h"
 #include "runtime/Language.h"
 #include "runtime/Text.h"
@@ -11,6 +12,16 @@
 
 SplitOutcome splitFile(const SplitRequest& request, SplitReport& report) {
     return SplitRun(request, report).run();
+}
+
+int64_t checkPieceSize(const SplitRequest& request) {
+    const int64_t bytes = pieceBytes(request);
+    const CutLimits limits{bytes, request.elementLimit, request.trackPointLimit,
+                           request.routePointLimit};
+    if (bytes == 0 && !limits.countsTags()) {
+        throw Exception(zeroSize());
+    }
+    return bytes;
 }
 
 std::string namePiece(SplitReport& report, const std::string& path, int number) {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "engine/JoinedSource.h"
 #include "engine/SplitReport.h"
+#include "runtime/BlockSource.h"
 #include "runtime/Clock.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // The split engine: copies one GPX file into numbered pieces beside it or in
@@ -33,18 +36,39 @@ struct SplitRequest {
     // Write the pieces with the bytes for which a receiver drops a file
     // mended (see Checker.h).
     bool mend = false;
+    // A member of a zip (path is the zip's): read from source, shown in the
+    // log as the zip and memberName, its pieces named after pieceBase (a
+    // path beside the zip). Such an input is checked only at its end (its
+    // CRC-32): its pieces get their names after that, and one that the split
+    // leaves whole is written whole, byte for byte, as piece 0.
+    std::shared_ptr<BlockSource> source{};
+    std::string memberName{};
+    std::string pieceBase{};
+    // Several inputs (or one, where duplicates are left out) read as one
+    // (see JoinedSource), into pieces named after pieceBase; path is the
+    // first input given. Such a run always writes its pieces, however
+    // small.
+    std::shared_ptr<JoinedSource> join{};
+    // The join leaves duplicate waypoints out (said in the log).
+    bool skipDuplicates = false;
 };
 
 enum class SplitOutcome {
     NothingToCut, // the input is no larger than the piece size, and no other
                   // limit cuts it: no piece made
     Split,        // the pieces are made
+    Whole,        // a zip's member no larger than the piece size, that no
+                  // other limit cuts, written whole as piece 0
 };
 
 // One run: the set-up (log lines, the estimate), the copy and the finish.
 SplitOutcome splitFile(const SplitRequest& request, SplitReport& report);
 
 // Steps of a run that can also be asked for on their own.
+
+// The piece size of the request in bytes (0: none); raises where its text is
+// not a whole number, is negative, or is 0 without a count or point limit.
+int64_t checkPieceSize(const SplitRequest& request);
 
 // The name of piece `number`, also shown as the status ("Vytvářím : ...").
 std::string namePiece(SplitReport& report, const std::string& path, int number);

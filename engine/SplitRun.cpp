@@ -17,21 +17,37 @@ constexpr size_t declarationSearch = 65536;
 constexpr int64_t maxEstimateWithoutWarning = 200;
 } // namespace
 
+int64_t pieceBytes(const SplitRequest& request) {
+    const std::string& sizeText = request.sizeText;
+    const int64_t limit = int64_t{StrToInt(sizeText)} * 1024;
+    if (limit < 0) {
+        throw Exception(Format(
+            _("Velikost výsledných souborů musí být kladné číslo, zadáno „%s“ kb"), {sizeText}));
+    }
+    return limit;
+}
+
+std::string zeroSize() {
+    return _("Velikost výsledných souborů nesmí být 0 kb");
+}
+
 SplitOutcome SplitRun::run() {
     if (!setUp()) {
-        return SplitOutcome::NothingToCut;
+        return leftWhole();
     }
     writer = std::make_unique<PieceWriter>(report, base, request.clock, fileSize, limit,
                                            request.elementLimit, request.mend);
+    if (checkedAtEnd()) {
+        writer->holdNames();
+    }
     try {
         writer->start();
         pump();
         if (!copy()) {
             // Scanned for the counts, and nothing was cut.
             writer->abandon();
-            input.close();
-            logSmallFile();
-            return SplitOutcome::NothingToCut;
+            source->close();
+            return leftWhole();
         }
         finish();
     } catch (const Exception& error) {
@@ -62,34 +78,29 @@ std::string SplitRun::notMade(const Exception& error) {
 bool SplitRun::setUp() {
     report.setBarPosition(Bar::File, 0);
     report.setBarPosition(Bar::Piece, 0);
-    log(_("Zvolen soubor : ") + PathToText(path));
-    pump();
-    fileSize = inputSize(path);
+    if (joined()) {
+        logJoined();
+    } else {
+        logInput();
+    }
     report.setBarMax(Bar::File, fileSize);
-    log(Format(_("Velikost souboru : %s b."), {std::to_string(fileSize)}));
     pump();
     if (const std::string settings = settingsText(); !settings.empty()) {
         log(_("Nastavení : ") + settings);
     }
     if (!request.outputFolder.empty()) {
         requireOutputFolder();
-        base = JoinPath(request.outputFolder, ExtractFileName(path));
+        base = JoinPath(request.outputFolder, ExtractFileName(base));
     }
-    const std::string& sizeText = request.sizeText;
-    limit = int64_t{StrToInt(sizeText)} * 1024;
-    if (limit < 0) {
-        throw Exception(Format(
-            _("Velikost výsledných souborů musí být kladné číslo, zadáno „%s“ kb"), {sizeText}));
-    }
+    limit = pieceBytes(request);
     const bool counts = limits().countsTags();
     report.setBarMax(Bar::Piece, limit > 0 ? limit : request.elementLimit);
     pump();
-    if (!counts && fileSize <= limit) {
-        logSmallFile();
+    if (!counts && fileSize <= limit && !joined()) {
         return false;
     }
     if (limit == 0 && !counts) {
-        throw Exception(_("Velikost výsledných souborů nesmí být 0 kb"));
+        throw Exception(zeroSize());
     }
     if (limit > 0 && fileSize > limit) {
         logEstimate();
@@ -100,9 +111,71 @@ bool SplitRun::setUp() {
     pump();
     // The input is opened before the first piece is created, so a failure
     // leaves any file of the piece's name as it was.
-    input.open(path);
+    if (!fromZip() && !joined()) {
+        source->open();
+    }
     pump();
     return true;
+}
+
+void SplitRun::logInput() {
+    if (fromZip()) {
+        log(Format(_("Zvolen soubor : %s ze zipu %s"), {request.memberName, PathToText(path)}));
+        pump();
+        // A member that cannot be read (encrypted, compressed otherwise) is
+        // refused before anything is made.
+        source->open();
+        fileSize = source->size();
+        log(Format(_("Velikost souboru : %s b. (rozbalený)"), {std::to_string(fileSize)}));
+    } else {
+        log(_("Zvolen soubor : ") + PathToText(path));
+        pump();
+        fileSize = inputSize(path);
+        log(Format(_("Velikost souboru : %s b."), {std::to_string(fileSize)}));
+    }
+}
+
+// Every input of a join is read up to its first element before anything is
+// written: one that cannot be joined is refused then. The log lists them in
+// the order joined.
+void SplitRun::logJoined() {
+    request.join->open();
+    const auto& inputs = request.join->ordered();
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        const std::string size = std::to_string(request.join->sizes()[i]);
+        if (inputs[i].memberName.empty()) {
+            log(_("Zvolen soubor : ") + PathToText(inputs[i].path));
+            log(Format(_("Velikost souboru : %s b."), {size}));
+        } else {
+            log(Format(_("Zvolen soubor : %s ze zipu %s"),
+                       {inputs[i].memberName, PathToText(inputs[i].path)}));
+            log(Format(_("Velikost souboru : %s b. (rozbalený)"), {size}));
+        }
+        pump();
+    }
+    fileSize = request.join->size();
+}
+
+bool SplitRun::checkedAtEnd() const {
+    if (!joined()) {
+        return fromZip();
+    }
+    const auto& inputs = request.join->ordered();
+    return std::any_of(inputs.begin(), inputs.end(),
+                       [](const JoinInput& input) { return !input.memberName.empty(); });
+}
+
+void SplitRun::logSkipped() {
+    const int64_t skipped = request.join->skipped();
+    std::string names;
+    for (const std::string& name : request.join->skippedNames()) {
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    if (skipped > static_cast<int64_t>(request.join->skippedNames().size())) {
+        names += ", …";
+    }
+    log(Format(_("Vynecháno duplicitních bodů : %s"), {std::to_string(skipped)}) +
+        (names.empty() ? "" : " (" + names + ")"));
 }
 
 void SplitRun::requireOutputFolder() const {
@@ -146,8 +219,48 @@ std::string SplitRun::settingsText() const {
 }
 
 void SplitRun::logSmallFile() {
-    log(Format(_("Soubor %s je menší, než požadovaná velikost, není co krájet :-)"),
-               {PathToText(ExtractFileName(path))}));
+    const std::string name = fromZip() ? request.memberName : PathToText(ExtractFileName(path));
+    log(Format(_("Soubor %s je menší, než požadovaná velikost, není co krájet :-)"), {name}));
+}
+
+// Nothing is cut: a file stays as it is; a zip's member is written whole, so
+// that it need not be unpacked.
+SplitOutcome SplitRun::leftWhole() {
+    logSmallFile();
+    if (!fromZip()) {
+        return SplitOutcome::NothingToCut;
+    }
+    source->close();
+    writeWhole();
+    return SplitOutcome::Whole;
+}
+
+// The member's bytes as they are into piece 0, named once the member's end
+// has been checked.
+void SplitRun::writeWhole() {
+    const std::string name = namePiece(report, base, 0);
+    log(_("Vytváření souboru : ") + PathToText(name));
+    pump();
+    OutputTextFile piece;
+    try {
+        piece.create(name);
+        source->open();
+        int64_t written = 0;
+        for (std::string_view block; !(block = source->nextBlock()).empty();) {
+            piece.write(block.data(), block.size());
+            written += static_cast<int64_t>(block.size());
+            report.setBarPosition(Bar::File, written);
+            pump();
+        }
+        source->close();
+        piece.close();
+    } catch (const Exception& error) {
+        piece.discard();
+        throw Exception(std::string(error.what()) + "\n" +
+                        Format(_("Soubor „%s“ nebyl vytvořen."), {PathToText(name)}));
+    }
+    report.pieceMade(name);
+    log(Format(_("Soubor : %s vytvořen ..."), {PathToText(name)}));
 }
 
 void SplitRun::logEstimate() {
@@ -165,7 +278,7 @@ void SplitRun::logEstimate() {
 bool SplitRun::copy() {
     Cutter cutter(*writer, limits());
     bool first = true;
-    for (std::string_view block; !(block = input.nextBlock()).empty();) {
+    for (std::string_view block; !(block = source->nextBlock()).empty();) {
         if (std::exchange(first, false)) {
             writer->setUtf8(readsAsUtf8(block.substr(0, declarationSearch)));
         }
@@ -179,15 +292,22 @@ bool SplitRun::copy() {
     // A file no larger than the size is scanned only for the other limits:
     // it stays whole unless one of them cut it.
     const bool small = limit == 0 || fileSize <= limit;
-    return cutter.cutAny() || !small || !limits().countsTags();
+    return cutter.cutAny() || !small || !limits().countsTags() || joined();
 }
 
 void SplitRun::finish() {
-    input.close();
+    source->close();
     writer->finish();
+    if (checkedAtEnd()) {
+        // The members' ends have been checked: the pieces get their names.
+        writer->releaseNames();
+    }
     log("");
     for (const std::string& line : summaryLines(writer->made(), partCuts, limits())) {
         log(line);
+    }
+    if (joined() && request.skipDuplicates) {
+        logSkipped();
     }
     logFlaws();
     log("");

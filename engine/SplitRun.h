@@ -10,6 +10,12 @@
 #include <memory>
 #include <string>
 
+// The piece size of a request in bytes; raises where its text is not a whole
+// number or is negative.
+int64_t pieceBytes(const SplitRequest& request);
+// The error of a size of 0 without a count or point limit.
+std::string zeroSize();
+
 // One split of one input: the set-up (log lines, checks, the estimate), then
 // the input read block by block through the lexer and the cutter into the
 // writer (see Lexer.h, Cutter.h, PieceWriter.h). The input is streamed: a
@@ -17,7 +23,11 @@
 class SplitRun {
 public:
     SplitRun(const SplitRequest& request, SplitReport& report)
-        : request(request), report(report), path(request.path), base(request.path) {}
+        : request(request), report(report), path(request.path),
+          base(request.pieceBase.empty() ? request.path : request.pieceBase),
+          source(request.join     ? request.join
+                 : request.source ? request.source
+                                  : std::make_shared<FileSource>(request.path)) {}
     SplitOutcome run();
 
 private:
@@ -27,7 +37,16 @@ private:
     CutLimits limits() const;
     void requireOutputFolder() const;
     std::string settingsText() const;
+    bool fromZip() const { return request.source != nullptr; }
+    bool joined() const { return request.join != nullptr; }
+    // Any input is a zip's member, checked only at its end.
+    bool checkedAtEnd() const;
+    void logInput();
+    void logJoined();
+    void logSkipped();
     void logSmallFile();
+    SplitOutcome leftWhole();
+    void writeWhole();
     void logEstimate();
     bool copy();
     void finish();
@@ -44,7 +63,7 @@ private:
     std::string base;
     int64_t fileSize = 0;
     int64_t limit = 0;
-    InputFile input;
+    std::shared_ptr<BlockSource> source;
     std::unique_ptr<PieceWriter> writer;
     PartCuts partCuts;
     // Warnings given before the pieces are written.

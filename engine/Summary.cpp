@@ -120,3 +120,24 @@ std::vector<std::string> flawWarnings(const std::array<FlawsOfKind, flawKinds>& 
     }
     return texts;
 }
+
+namespace {
+std::string quotedList(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) {
+        text += (text.empty() ? "„" : ", „") + name + "“";
+    }
+    return text;
+}
+} // namespace
+
+std::string inputsLine(int split, const std::vector<std::string>& failed, int pieces) {
+    const std::string counts = Format(_("Rozděleno vstupů : %s, s chybou : %s"),
+                                      {std::to_string(split), std::to_string(failed.size())});
+    const std::string names = failed.empty() ? "" : " (" + quotedList(failed) + ")";
+    return counts + names + Format(_(", vytvořeno souborů celkem : %s"), {std::to_string(pieces)});
+}
+
+std::string failedText(const std::vector<std::string>& failed) {
+    return _("Nepodařilo se rozdělit : ") + quotedList(failed);
+}

@@ -20,3 +20,9 @@ std::vector<std::string> summaryLines(const std::vector<PieceMade>& pieces, cons
 // One warning text a kind of flaw found (what, how many, the first one's
 // line and what holds it), for "VAROVÁNÍ: ".
 std::vector<std::string> flawWarnings(const std::array<FlawsOfKind, flawKinds>& flaws);
+
+// The line that ends a run of several inputs: how many were split, those that
+// failed (as the log names them) and the pieces made in all.
+std::string inputsLine(int split, const std::vector<std::string>& failed, int pieces);
+// The error report after such a run: the inputs that failed.
+std::string failedText(const std::vector<std::string>& failed);

@@ -203,6 +203,9 @@ OutputTextFile::~OutputTextFile() {
     // nobody asks for any more).
     completions_.settle();
     folderFlushes_.settle();
+    for (const std::string& path : held_) {
+        RemoveFile(partName(path));
+    }
 }
 
 std::string OutputTextFile::partName(const std::string& path) {
@@ -347,6 +350,28 @@ void OutputTextFile::complete(std::FILE* file, const std::string& path) {
         RemoveFile(part);
         throw EInOutError(_("Soubor nelze uzavřít"), path, SystemReason(err));
     }
+    if (holding_) {
+        held_.push_back(path);
+        return;
+    }
+    name(path);
+}
+
+void OutputTextFile::releaseHeld() {
+    waitClosed();
+    holding_ = false;
+    // Named in order; on an error, the rest go with the object.
+    while (!held_.empty()) {
+        name(held_.front());
+        held_.erase(held_.begin());
+    }
+    folderFlushes_.wait();
+}
+
+// Gives the completed file its name, once the folder's flush after the name
+// before has ended, and flushes the folder after it in the background.
+void OutputTextFile::name(const std::string& path) {
+    const std::string part = partName(path);
     try {
         folderFlushes_.wait();
     } catch (const EPieceError&) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runtime/BlockSource.h"
 #include "runtime/Worker.h"
 
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // A file read as untyped blocks, opened for reading only. Only regular files
@@ -45,6 +47,20 @@ private:
     int next_ = 0;
     bool reading_ = false;
     Worker reads_;
+};
+
+// The file at path as a BlockSource.
+class FileSource : public BlockSource {
+public:
+    explicit FileSource(std::string path) : path_(std::move(path)) {}
+    void open() override { file_.open(path_); }
+    int64_t size() const override { return file_.size(); }
+    std::string_view nextBlock() override { return file_.nextBlock(); }
+    void close() override { file_.close(); }
+
+private:
+    std::string path_;
+    InputFile file_;
 };
 
 // Raises, naming the folder and the system's reason, unless path is an
@@ -105,6 +121,13 @@ public:
     // Closes and removes the temporary file, if one is open.
     void discard() noexcept;
 
+    // While held, a file completed is flushed to the disk but keeps its
+    // temporary name, until releaseHeld() gives the held files their names in
+    // order (for an input that is checked only at its end); the held files go
+    // when the object goes without that.
+    void holdNames() { holding_ = true; }
+    void releaseHeld();
+
     // The temporary name under which the file at path is written.
     static std::string partName(const std::string& path);
 
@@ -116,6 +139,7 @@ private:
     // Flushes file to the disk, gives it path's name and flushes the folder
     // (on a thread of its own); on an error the temporary file goes.
     void complete(std::FILE* file, const std::string& path);
+    void name(const std::string& path);
     // Waits until the file closed in the background has its name; its
     // folder may still be being flushed.
     void waitCompleted();
@@ -127,6 +151,9 @@ private:
     // completingPath_.
     Worker completions_;
     std::string completingPath_;
+    // The files completed while held, waiting for their names.
+    bool holding_ = false;
+    std::vector<std::string> held_;
     std::string path_;
     std::FILE* file_ = nullptr;
     // The buffer being filled, and the one being written meanwhile.

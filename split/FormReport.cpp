@@ -28,3 +28,7 @@ void FormReport::setStatus(const std::string& text) {
 void FormReport::pump() {
     Application->ProcessMessages();
 }
+
+void FormReport::pieceMade(const std::string&) {
+    form_.pieceMade();
+}

@@ -15,6 +15,7 @@ public:
     void setBarPosition(Bar bar, int64_t position) override;
     void setStatus(const std::string& text) override;
     void pump() override;
+    void pieceMade(const std::string& path) override;
 
 private:
     TForm1& form_;

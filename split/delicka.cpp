@@ -1,4 +1,5 @@
 #include "engine/SplitEngine.h"
+#include "runtime/Files.h"
 #include "runtime/Language.h"
 #include "split/FormReport.h"
 #include "window/Unit1.h"
@@ -10,9 +11,29 @@
 // file for where they ask for it, reporting in the log, on both progress bars and in the status
 // line.
 void TForm1::delicka(const std::string& path) {
+    delicka(splitRequest(path));
+}
+
+void TForm1::delicka(const SplitRequest& given) {
     ProgressBar1.setMin(0);
     ProgressBar2.setMin(0);
     FormReport report(*this);
+    SplitRequest request = given;
+    if (Combine(Options, Stored).skipDuplicates && !request.join) {
+        // The input read as a join of one, which leaves the duplicates out.
+        const std::shared_ptr<BlockSource> source =
+            request.source ? request.source : std::make_shared<FileSource>(request.path);
+        request.join = std::make_shared<JoinedSource>(
+            std::vector<JoinInput>{{request.path, request.memberName, source}}, true);
+        request.skipDuplicates = true;
+        if (request.pieceBase.empty()) {
+            request.pieceBase = request.path;
+        }
+    }
+    splitFile(request, report);
+}
+
+SplitRequest TForm1::splitRequest(const std::string& path) {
     const RunOptions options = Combine(Options, Stored);
     SplitRequest request{path, Edit1.Text(), Now, options.output};
     request.outputFolderNote = options.outputStored ? _("(z uložených možností)") : "";
@@ -20,5 +41,5 @@ void TForm1::delicka(const std::string& path) {
     request.trackPointLimit = options.trackPoints;
     request.routePointLimit = options.routePoints;
     request.mend = options.fix;
-    splitFile(request, report);
+    return request;
 }

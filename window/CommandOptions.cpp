@@ -11,7 +11,20 @@
 
 namespace {
 
-enum Code { Argument = 1, Size = 256, Output, Count, TrackPoints, RoutePoints, Fix, Help, Version };
+enum Code {
+    Argument = 1,
+    Size = 256,
+    Output,
+    Count,
+    TrackPoints,
+    RoutePoints,
+    Fix,
+    Join,
+    JoinName,
+    SkipDuplicates,
+    Help,
+    Version
+};
 
 const option longOptions[] = {
     {"size", required_argument, nullptr, Size},
@@ -20,6 +33,9 @@ const option longOptions[] = {
     {"track-points", required_argument, nullptr, TrackPoints},
     {"route-points", required_argument, nullptr, RoutePoints},
     {"fix", no_argument, nullptr, Fix},
+    {"join", no_argument, nullptr, Join},
+    {"join-name", required_argument, nullptr, JoinName},
+    {"skip-duplicates", no_argument, nullptr, SkipDuplicates},
     {"help", no_argument, nullptr, Help},
     {"version", no_argument, nullptr, Version},
     {nullptr, 0, nullptr, 0},
@@ -104,6 +120,15 @@ private:
         case Fix:
             result_.fix = true;
             break;
+        case Join:
+            result_.join = true;
+            break;
+        case JoinName:
+            joinName(original(optarg));
+            break;
+        case SkipDuplicates:
+            result_.skipDuplicates = true;
+            break;
         case Help:
             result_.help = true;
             break;
@@ -143,9 +168,13 @@ private:
         if (arg.empty()) {
             return;
         }
-        result_.args.push_back(std::move(arg));
-        if (result_.args.size() == 2) {
-            result_.size = result_.args.back();
+        const bool input = result_.args.empty() || NamesInput(arg);
+        result_.args.push_back(arg);
+        if (input) {
+            result_.inputs.push_back(std::move(arg));
+        } else if (!sizeArgument_) {
+            sizeArgument_ = true;
+            result_.size = std::move(arg);
         }
     }
 
@@ -173,6 +202,19 @@ private:
         return *number;
     }
 
+    // A plain file name, without a folder; ".gpx" is added.
+    void joinName(const std::string& value) {
+        if (value.empty() || value.find_first_of("/\\:") != std::string::npos || value == "." ||
+            value == "..") {
+            result_.error =
+                Format(_("Chybná hodnota přepínače --join-name : „%s“ (jméno souboru bez složky)"),
+                       {value});
+            return;
+        }
+        result_.joinName = value;
+        result_.join = true;
+    }
+
     void output(const std::string& value) {
         if (value.empty()) {
             result_.error = _("Přepínač --output potřebuje složku");
@@ -185,9 +227,16 @@ private:
     std::vector<std::string> handed_;
     std::vector<char*> argv_;
     CommandOptions result_;
+    // The size has been given after the file.
+    bool sizeArgument_ = false;
 };
 
 } // namespace
+
+bool NamesInput(const std::string& arg) {
+    const std::string extension = UpperCase(ExtractFileExt(arg));
+    return extension == ".GPX" || extension == ".ZIP";
+}
 
 CommandOptions ParseCommandOptions(const std::vector<std::string>& args) {
     return Parser(args).parse();
@@ -203,6 +252,9 @@ RunOptions Combine(const CommandOptions& given, const OptionTexts& stored) {
     options.trackPoints = given.trackPoints ? given.trackPoints : LimitOf(stored.trackPoints);
     options.routePoints = given.routePoints ? given.routePoints : LimitOf(stored.routePoints);
     options.fix = given.fix || stored.fix;
+    options.join = given.join || stored.join;
+    options.joinName = given.joinName;
+    options.skipDuplicates = given.skipDuplicates || stored.skipDuplicates;
     options.outputStored = given.output.empty() && !stored.output.empty();
     options.output = options.outputStored ? stored.output : given.output;
     return options;

@@ -13,9 +13,18 @@
 // then the size, further ones ignored. Only arguments that begin with "--"
 // are options; "--" ends them, and a single-dash argument such as "-reverse"
 // is an argument like any other.
+//
+// Beyond the first meaning: after the first argument (the file, whatever its
+// name), every argument whose name ends in ".gpx" or ".zip" (in any case) is
+// one more input, wherever it stands; the first other argument is the size,
+// and further ones are ignored. So "a.gpx 1000", "a.gpx b.gpx 1000" and
+// "a.gpx 1000 b.zip" all split both files into pieces of 1000 KiB.
 struct CommandOptions {
     // The arguments that are no options, in order: the file first.
     std::vector<std::string> args;
+    // The inputs among them, in order: the first argument, then each that
+    // names a ".gpx" or ".zip" file.
+    std::vector<std::string> inputs;
     // The size text from --size or the second argument, whichever was given
     // later ("none" given as "0"); nothing when neither was.
     std::optional<std::string> size;
@@ -29,6 +38,12 @@ struct CommandOptions {
     int routePoints = 0;
     // Mend the bytes for which a receiver drops a file (--fix).
     bool fix = false;
+    // All inputs into one set of pieces (--join), named after joinName
+    // (--join-name, ".gpx" added) where given; waypoints whose name came
+    // before left out (--skip-duplicates).
+    bool join = false;
+    std::string joinName;
+    bool skipDuplicates = false;
     bool help = false;
     bool version = false;
     // What was wrong with an option or its value; empty when nothing.
@@ -37,6 +52,10 @@ struct CommandOptions {
 
 // args: the arguments after the program's name.
 CommandOptions ParseCommandOptions(const std::vector<std::string>& args);
+
+// Whether an argument names an input by its extension, ".gpx" or ".zip" in
+// any case.
+bool NamesInput(const std::string& arg);
 
 // What is wrong with options typed into the options dialog or read from the
 // stored ones, naming the field; "" when nothing. Empty fields are no limit.
@@ -50,6 +69,9 @@ struct RunOptions {
     int routePoints = 0;
     std::string output;
     bool fix = false;
+    bool join = false;
+    std::string joinName;
+    bool skipDuplicates = false;
     // The folder comes from the stored options.
     bool outputStored = false;
 };

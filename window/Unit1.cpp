@@ -3,6 +3,7 @@
 #include "controls/Application.h"
 #include "controls/Dialogs.h"
 #include "controls/Platform.h"
+#include "engine/Summary.h"
 #include "runtime/Console.h"
 #include "runtime/Files.h"
 #include "runtime/Language.h"
@@ -15,6 +16,11 @@ TForm1* Form1 = nullptr;
 
 namespace {
 constexpr int startDelayMs = 1100;
+constexpr int maxPiecesWithoutWarning = 200;
+
+bool namesZip(const std::string& path) {
+    return UpperCase(ExtractFileExt(path)) == ".ZIP";
+}
 constexpr const char* credit = N_("Dortel GPX, tým Dortel GPX");
 } // namespace
 
@@ -134,14 +140,20 @@ void TForm1::Timer1Timer() {
         }
         return;
     }
-    const std::string path = Application->ParamStr(1);
-    if (UpperCase(ExtractFileExt(path)) != ".GPX") {
+    const std::string path = Options.inputs.front();
+    if (!NamesInput(path)) {
         refuse(Format(_("Soubor : %s nemá příponu .gpx"), {PathToText(path)}));
         return;
     }
     Application->ProcessMessages();
     try {
-        runSplit(path);
+        const RunOptions options = Combine(Options, Stored);
+        if (Options.inputs.size() == 1 && !namesZip(path) && !options.join &&
+            !options.skipDuplicates) {
+            runSplit(path);
+        } else if (!runInputs(Options.inputs)) {
+            Application->ExitCode = 1;
+        }
     } catch (...) {
         Application->ExitCode = 1;
         throw;
@@ -201,31 +213,83 @@ void TForm1::FormDropFile(const std::string& path) {
     runSplit(path);
 }
 
+// The window's events are handled during a run: the button must not start a
+// second run into the pieces this one holds open, and a close waits for the
+// end.
+struct TForm1::RunGuard {
+    TForm1& form;
+    explicit RunGuard(TForm1& f) : form(f) {
+        form.busy_ = true;
+        form.BitBtn1.setEnabled(false);
+        form.BitBtn2.setEnabled(false);
+    }
+    ~RunGuard() {
+        form.BitBtn1.setEnabled(true);
+        form.BitBtn2.setEnabled(true);
+        form.busy_ = false;
+        if (form.closePending_) {
+            form.closePending_ = false;
+            Application->Terminate();
+        }
+    }
+};
+
 void TForm1::runSplit(const std::string& path) {
     if (busy()) {
         return;
     }
-    // The window's events are handled during the run: the button must not
-    // start a second run into the pieces this one holds open, and a close
-    // waits for the end.
-    struct Guard {
-        TForm1& form;
-        explicit Guard(TForm1& f) : form(f) {
-            form.busy_ = true;
-            form.BitBtn1.setEnabled(false);
-            form.BitBtn2.setEnabled(false);
-        }
-        ~Guard() {
-            form.BitBtn1.setEnabled(true);
-            form.BitBtn2.setEnabled(true);
-            form.busy_ = false;
-            if (form.closePending_) {
-                form.closePending_ = false;
-                Application->Terminate();
-            }
-        }
-    } guard(*this);
+    RunGuard guard(*this);
     RunTimeReport timing;
     delicka(path);
     timing.finish();
+}
+
+bool TForm1::runInputs(const std::vector<std::string>& paths) {
+    if (busy()) {
+        return false;
+    }
+    RunGuard guard(*this);
+    RunTimeReport timing;
+    // The size is read once, before the first input.
+    checkPieceSize(splitRequest(paths.front()));
+    if (Combine(Options, Stored).join) {
+        joinInputs(paths);
+        timing.finish();
+        return true;
+    }
+    piecesMade_ = 0;
+    inputsSplit_ = 0;
+    failed_.clear();
+    for (const std::string& path : paths) {
+        if (namesZip(path)) {
+            splitZip(path);
+        } else {
+            splitOne(PathToText(path), [&] { delicka(path); });
+        }
+    }
+    Memo1.Add(inputsLine(inputsSplit_, failed_, piecesMade_));
+    if (piecesMade_ > maxPiecesWithoutWarning) {
+        Memo1.Add(_("VAROVÁNÍ: Oregon 550 umí zpracovat max 200 GPX souborů !!!"));
+    }
+    timing.finish();
+    if (!failed_.empty()) {
+        Dialogs::ErrorReport(Application->Title, failedText(failed_));
+    }
+    return failed_.empty();
+}
+
+void TForm1::splitOne(const std::string& shown, const std::function<void()>& split) {
+    try {
+        split();
+        ++inputsSplit_;
+    } catch (const std::exception& error) {
+        failed_.push_back(shown);
+        std::string text = error.what();
+        for (size_t at = 0; at <= text.size();) {
+            const size_t end = std::min(text.find('\n', at), text.size());
+            Memo1.Add((at == 0 ? _("CHYBA: ") : "") + text.substr(at, end - at));
+            at = end + 1;
+        }
+    }
+    Memo1.Add("");
 }

@@ -2,12 +2,16 @@
 
 #include "controls/Controls.h"
 #include "controls/Form.h"
+#include "engine/SplitEngine.h"
 #include "runtime/Clock.h"
 #include "runtime/Language.h"
+#include "runtime/Zip.h"
 #include "window/CommandOptions.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 // The program's one window: the size field, the choose-file button, the log,
 // two progress bars and the status line, with the start-up handlers and the
@@ -52,6 +56,16 @@ public:
 
     // Workers.
     void delicka(const std::string& path);
+    // The same for the input a request names (a member of a zip).
+    void delicka(const SplitRequest& request);
+    // The request delicka makes for the file at path.
+    SplitRequest splitRequest(const std::string& path);
+    // Each GPX file of the zip at path split as a file of its own, its
+    // pieces beside the zip; a member that fails is reported in the log and
+    // counted, and the rest are still split.
+    void splitZip(const std::string& path);
+    // All inputs into one set of pieces (the options' join).
+    void joinInputs(const std::vector<std::string>& paths);
     std::string dejnazev(const std::string& path, int number);
     std::string upravhlavu(const std::string& header);
     int64_t fsize(const std::string& path);
@@ -59,9 +73,21 @@ public:
     // A split is in progress.
     bool busy() const { return busy_; }
 
+    // Told by the engine's report of each piece made.
+    void pieceMade() { ++piecesMade_; }
+
 private:
+    struct RunGuard;
     // Runs delicka with the window guarded against a second run and a close.
     void runSplit(const std::string& path);
+    // Splits the inputs one after another, each as a run of its own (a zip:
+    // each of its GPX files), with the window guarded as for one; a failure
+    // is logged, the rest are still split, and one line at the end says
+    // what came of them all. Returns whether all were split.
+    bool runInputs(const std::vector<std::string>& paths);
+    // Runs one input of several (a file, or a member of a zip), a failure
+    // logged and counted.
+    void splitOne(const std::string& shown, const std::function<void()>& split);
     // Reports a command line that cannot be run: exit status 2.
     void refuse(const std::string& message);
     // Takes the stored options, or the defaults where they make no sense.
@@ -72,6 +98,16 @@ private:
     bool optionsOpen_ = false;
     // The user closed the window during a run: the program ends after it.
     bool closePending_ = false;
+    // Of the inputs of runInputs: the pieces made, the inputs split and those
+    // that failed (as the log names them).
+    int piecesMade_ = 0;
+    int inputsSplit_ = 0;
+    std::vector<std::string> failed_;
 };
 
 extern TForm1* Form1;
+
+// The GPX files of the zip at path (raises where it has none, or cannot be
+// read), and the folder part of a path.
+std::vector<ZipMember> GpxMembers(const std::string& path);
+std::string FolderOf(const std::string& path);

@@ -34,8 +34,9 @@ TEST(CommandOptionsTest, OptionsStandAnywhereAndTheLaterSizeWins) {
         // Single-dash arguments and empty ones are what they always were.
         {{"-reverse", "-5"}, {"-reverse", "-5"}, "-5", ""},
         {{"", "a.gpx", "", "300"}, {"a.gpx", "300"}, "300", ""},
-        // After "--" nothing is an option.
-        {{"--", "--size", "a.gpx"}, {"--size", "a.gpx"}, "a.gpx", ""},
+        // After "--" nothing is an option; a later ".gpx" is an input, never
+        // the size.
+        {{"--", "--size", "a.gpx"}, {"--size", "a.gpx"}, std::nullopt, ""},
         {{"--size", "300", "--", "x.gpx", "--output"}, {"x.gpx", "--output"}, "--output", ""},
     };
     for (const Case& c : cases) {
@@ -50,6 +51,33 @@ TEST(CommandOptionsTest, OptionsStandAnywhereAndTheLaterSizeWins) {
         EXPECT_EQ(got.size, c.size);
         EXPECT_EQ(got.output, c.output);
         EXPECT_FALSE(got.help || got.version);
+    }
+}
+
+TEST(CommandOptionsTest, LaterGpxAndZipArgumentsAreInputsAroundTheSize) {
+    struct Case {
+        Args given;
+        Args inputs;
+        std::optional<std::string> size;
+    };
+    const std::vector<Case> cases = {
+        {{"a.gpx", "1000"}, {"a.gpx"}, "1000"},
+        {{"a.gpx", "b.gpx", "1000"}, {"a.gpx", "b.gpx"}, "1000"},
+        {{"a.gpx", "1000", "b.zip"}, {"a.gpx", "b.zip"}, "1000"},
+        {{"pq.ZIP", "B.GPX", "c.Zip"}, {"pq.ZIP", "B.GPX", "c.Zip"}, std::nullopt},
+        // The first argument is the file whatever its name; only the first
+        // other one is the size, the rest are ignored.
+        {{"notes.txt", "1000", "2000", "c.gpx"}, {"notes.txt", "c.gpx"}, "1000"},
+        {{"a.gpx", "folder.gpx/x", "7"}, {"a.gpx"}, "folder.gpx/x"},
+        {{"a.gpx", "b.gpx", "--size", "300", "900"}, {"a.gpx", "b.gpx"}, "900"},
+        {{"a.gpx", "900", "--size=300", "b.gpx"}, {"a.gpx", "b.gpx"}, "300"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given.front() + " " + c.given.back());
+        const CommandOptions got = ParseCommandOptions(c.given);
+        EXPECT_EQ(got.error, "");
+        EXPECT_EQ(got.inputs, c.inputs);
+        EXPECT_EQ(got.size, c.size);
     }
 }
 
