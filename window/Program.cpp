@@ -21,11 +21,13 @@ namespace {
 // The usage, how the program runs without a window (which differs between
 // the systems) and the options.
 constexpr const char* helpUsage =
-    N_("použití: dortelgpx [PŘEPÍNAČE] [SOUBOR.gpx [VELIKOST_KB]]\n"
+    N_("použití: dortelgpx [PŘEPÍNAČE] [SOUBOR.gpx|SOUBOR.zip ...] [VELIKOST_KB]\n"
        "\n"
        "Rozdělí velký GPX soubor na menší části o zhruba zadané velikosti\n"
        "(v kB, výchozí 5000) a uloží je vedle něj jako SOUBOR000.gpx, SOUBOR001.gpx, ...\n"
        "Žádný bod (wpt) se nerozdělí; každá další část začíná hlavičkou vstupu.\n"
+       "Více souborů se rozdělí každý zvlášť; zip (například Pocket Query) se čte\n"
+       "přímo, každý jeho GPX soubor jako samostatný soubor.\n"
        "Bez souboru otevře okno s tlačítkem pro výběr souboru.\n");
 #ifdef _WIN32
 constexpr const char* helpConsole =
@@ -50,6 +52,11 @@ constexpr const char* helpOptions =
        "  --output SLOŽKA   uloží části do SLOŽKY místo vedle souboru\n"
        "  --fix             opraví znaky, pro které přístroj soubor odmítne: řídicí\n"
        "                    znak na mezeru, samotné & na &amp;, bajt mimo UTF-8 na U+FFFD\n"
+       "  --join            spojí všechny soubory do jedné sady částí (nejnovější export\n"
+       "                    první; body, pak trasy, pak stopy)\n"
+       "  --join-name JMÉNO části spojení pojmenuje JMÉNO000.gpx, ... (jinak podle\n"
+       "                    prvního souboru)\n"
+       "  --skip-duplicates vynechá bod (wpt), jehož jméno už v sadě částí je\n"
        "  --help            vypíše tuto nápovědu\n"
        "  --version         vypíše verzi programu\n"
        "Přepínače lze psát i jako --size=KB a zadat před souborem i za ním;\n"

@@ -134,7 +134,9 @@ void TForm1::Timer1Timer() {
         Memo1.Add(_("Zvol GPX soubor který chceš rozdělit na menší části"));
         BitBtn1.setVisible(true);
         if (!Application->showsWindows()) {
-            WriteText(stderr, _("použití: dortelgpx [PŘEPÍNAČE] SOUBOR.gpx [VELIKOST_KB]\n"));
+            WriteText(
+                stderr,
+                _("použití: dortelgpx [PŘEPÍNAČE] SOUBOR.gpx|SOUBOR.zip ... [VELIKOST_KB]\n"));
             Application->ExitCode = 2;
             Application->Terminate();
         }

@@ -21,7 +21,8 @@ TEST_F(CommandLineTest, VersionAndHelp) {
     const auto help = runProgram({"--help"}, RunOptions().with("DISPLAY", ""));
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("použití: dortelgpx"), std::string::npos) << help.out;
-    for (const char* option : {"--size KB", "--output SLOŽKA"}) {
+    for (const char* option :
+         {"--size KB", "--output SLOŽKA", "--join ", "--join-name JMÉNO", "--skip-duplicates"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
 }

@@ -118,6 +118,43 @@ TEST_F(ZipInputTest, MembersOfOneNameAndNamesOutsideTheFolderAreKeptApart) {
     EXPECT_EQ(filesIn(dir.path()), 2u);
 }
 
+TEST_F(ZipInputTest, AJoinTakesEveryMemberAndFileIntoOneSetOfPieces) {
+    makeZip("pq.zip", {"deflated:" + pq + "=" + real(pq), "stored:" + pqWpts + "=" + real(pqWpts)});
+    writeFile(path("again.gpx"), readFile(real(pqWpts)));
+    struct Case {
+        std::vector<std::string> options;
+        std::string base;
+        std::string skipped;
+    };
+    const std::vector<Case> cases = {
+        {{"--join"}, "6004539_HomeZone", ""},
+        {{"--join-name=trip.gpx", "--skip-duplicates"},
+         "trip",
+         "Vynecháno duplicitních bodů : 183"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.base);
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"pq.zip", "again.gpx", "1000"});
+        const auto result = runProgram(args, RunOptions().in(dir.path()));
+        ASSERT_EQ(result.status, 0) << result.err;
+        const auto pieces = listPieces(path(c.base + ".gpx"));
+        ASSERT_GT(pieces.size(), 2u);
+        size_t waypoints = 0;
+        for (const std::string& piece : pieces) {
+            for (size_t at = piece.find("<wpt "); at != std::string::npos;
+                 at = piece.find("<wpt ", at + 1)) {
+                ++waypoints;
+            }
+        }
+        EXPECT_EQ(waypoints, c.skipped.empty() ? 500u + 2 * 183 : 500u + 183);
+        EXPECT_EQ(result.out.find(c.skipped) != std::string::npos, true) << result.out;
+        EXPECT_EQ(lastLine(result.out), "Hotovo ...");
+        removePieces(path(c.base + ".gpx"));
+    }
+    EXPECT_EQ(partFiles(), std::vector<std::string>{});
+}
+
 // The bytes of a zip changed at a place: the first local header's flags and
 // method, or the first member's data.
 enum class Damage { None, Encrypted, Bzip2, Data, Cut, NotAZip };

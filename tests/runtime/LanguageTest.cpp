@@ -68,10 +68,10 @@ TEST(CatalogueTest, FindsTheTranslationOfEveryKindOfText) {
     // Texts at both ends of the sorted table, and one over several lines.
     EXPECT_STREQ(catalogue.find("řídicí znaky"), "control characters");
     EXPECT_STREQ(catalogue.find(" v „%s“"), " in “%s”");
-    const char* help =
-        catalogue.find(N_("použití: dortelgpx [PŘEPÍNAČE] SOUBOR.gpx [VELIKOST_KB]\n"));
+    const char* help = catalogue.find(
+        N_("použití: dortelgpx [PŘEPÍNAČE] SOUBOR.gpx|SOUBOR.zip ... [VELIKOST_KB]\n"));
     ASSERT_NE(help, nullptr);
-    EXPECT_EQ(std::string(help), "usage: dortelgpx [OPTIONS] FILE.gpx [SIZE_KIB]\n");
+    EXPECT_EQ(std::string(help), "usage: dortelgpx [OPTIONS] FILE.gpx|FILE.zip ... [SIZE_KIB]\n");
     EXPECT_EQ(catalogue.find("a text nobody wrote"), nullptr);
     EXPECT_EQ(catalogue.find(""), nullptr) << "the header is no text";
 }
