@@ -110,7 +110,8 @@ TEST_F(LanguageRunTest, ErrorsAndUsageInTheChosenLanguage) {
         EXPECT_NE(english.err.find(c.english), std::string::npos) << english.err;
     }
     const RunResult help = runProgram({"--help"}, environment({{"LANGUAGE", "en"}}));
-    EXPECT_EQ(help.out.rfind("usage: dortelgpx [OPTIONS] [FILE.gpx [SIZE_KIB]]\n", 0), 0u)
+    EXPECT_EQ(help.out.rfind("usage: dortelgpx [OPTIONS] [FILE.gpx|FILE.zip ...] [SIZE_KIB]\n", 0),
+              0u)
         << help.out;
 }
 
