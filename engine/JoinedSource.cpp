@@ -506,6 +506,8 @@ void JoinedSource::open() {
     header_ = joinedHeader(heads);
     kinds_.assign(inputs_.size(), 0);
     duplicates_ = {};
+    segments_.clear();
+    lines_ = 0;
     phase_ = 0;
     input_ = 0;
     done_ = false;
@@ -599,12 +601,26 @@ std::string_view JoinedSource::nextBlock() {
     out_.clear();
     while (out_.empty() && advance()) {
     }
+    if (!out_.empty()) {
+        if (segments_.empty() || segments_.back().second != current_) {
+            segments_.emplace_back(lines_ + 1, current_);
+        }
+        lines_ += std::count(out_.begin(), out_.end(), '\n');
+    }
     return out_;
+}
+
+std::string JoinedSource::inputAtLine(int64_t line) const {
+    const auto after = std::upper_bound(
+        segments_.begin(), segments_.end(), line,
+        [](int64_t at, const std::pair<int64_t, size_t>& segment) { return at < segment.first; });
+    return after == segments_.begin() ? std::string() : shown(inputs_[std::prev(after)->second]);
 }
 
 // One step of the reading: false at the end.
 bool JoinedSource::advance() {
     if (phase_ == 0) {
+        current_ = 0;
         out_ = header_;
         phase_ = 1;
         return true;
@@ -612,6 +628,7 @@ bool JoinedSource::advance() {
     if (phase_ > 3) {
         if (!done_) {
             done_ = true;
+            current_ = 0;
             out_ = closing_.empty() ? std::string("</gpx>\n") : closing_;
             return true;
         }
@@ -634,6 +651,7 @@ bool JoinedSource::advance() {
         reading_ = true;
     }
     const JoinInput& input = inputs_[input_];
+    current_ = input_;
     try {
         const std::string_view block = input.source->nextBlock();
         if (!block.empty()) {

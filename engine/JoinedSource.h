@@ -73,6 +73,10 @@ public:
     int64_t skipped() const { return duplicates_.skipped; }
     const std::vector<std::string>& skippedNames() const { return duplicates_.shown; }
 
+    // The input a line of the joined stream (from 1) came from, as named in
+    // an error; "" before the stream has reached it.
+    std::string inputAtLine(int64_t line) const;
+
     // How an input is named in an error.
     static std::string shown(const JoinInput& input);
 
@@ -102,4 +106,9 @@ private:
     std::unique_ptr<Scanner> scanner_;
     std::string out_;
     DuplicateNames duplicates_;
+    // The input the bytes of out_ come from; the lines of the stream so far,
+    // and from which line on each input's bytes come (a change of input).
+    size_t current_ = 0;
+    int64_t lines_ = 0;
+    std::vector<std::pair<int64_t, size_t>> segments_;
 };

@@ -320,7 +320,11 @@ void SplitRun::finish() {
 // What a receiver would drop the pieces for, and what was mended.
 void SplitRun::logFlaws() {
     const Checker& checker = writer->checker();
-    const std::vector<std::string> found = flawWarnings(checker.flaws());
+    std::function<std::string(int64_t)> inputAtLine;
+    if (joined()) {
+        inputAtLine = [this](int64_t line) { return request.join->inputAtLine(line); };
+    }
+    const std::vector<std::string> found = flawWarnings(checker.flaws(), inputAtLine);
     if (found.empty()) {
         return;
     }

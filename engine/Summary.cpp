@@ -95,7 +95,8 @@ std::vector<std::string> summaryLines(const std::vector<PieceMade>& pieces, cons
     return lines;
 }
 
-std::vector<std::string> flawWarnings(const std::array<FlawsOfKind, flawKinds>& flaws) {
+std::vector<std::string> flawWarnings(const std::array<FlawsOfKind, flawKinds>& flaws,
+                                      const std::function<std::string(int64_t)>& inputAtLine) {
     static constexpr const char* kinds[flawKinds] = {
         N_("řídicí znaky"),
         N_("znaky & mimo entitu"),
@@ -115,6 +116,12 @@ std::vector<std::string> flawWarnings(const std::array<FlawsOfKind, flawKinds>& 
         if (!found.holder.empty()) {
             // TRANSLATORS: the name of the waypoint, route or track.
             text += Format(_(" v „%s“"), {found.holder});
+        }
+        if (inputAtLine) {
+            if (const std::string input = inputAtLine(found.line); !input.empty()) {
+                // TRANSLATORS: the input of a join the line came from.
+                text += Format(_(" (soubor %s)"), {input});
+            }
         }
         texts.push_back(text);
     }

@@ -5,6 +5,7 @@
 #include "engine/PieceWriter.h"
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,10 @@ std::vector<std::string> summaryLines(const std::vector<PieceMade>& pieces, cons
 
 // One warning text a kind of flaw found (what, how many, the first one's
 // line and what holds it), for "VAROVÁNÍ: ".
-std::vector<std::string> flawWarnings(const std::array<FlawsOfKind, flawKinds>& flaws);
+// inputAtLine: where several inputs were joined, the one a line came from.
+std::vector<std::string>
+flawWarnings(const std::array<FlawsOfKind, flawKinds>& flaws,
+             const std::function<std::string(int64_t line)>& inputAtLine = nullptr);
 
 // The line that ends a run of several inputs: how many were split, those that
 // failed (as the log names them) and the pieces made in all.

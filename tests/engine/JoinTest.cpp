@@ -184,6 +184,20 @@ TEST_F(JoinTest, PrefixesAreMergedAndConflictsRefusedBeforeAnythingIsWritten) {
     }
 }
 
+TEST_F(JoinTest, AWarningNamesTheInputItsLineCameFrom) {
+    const std::string clean = gpx("2024-05-01T00:00:00Z", "", wpts(1, 3, "a"));
+    const std::string flawed = gpx("2024-04-01T00:00:00Z", "", wpts(4, 5, "b") + wpt("GC6", "R&D"));
+    join({flawed, clean}, false, "5000");
+    ASSERT_EQ(errorText(), "");
+    // The newest first: three waypoints of b.gpx, then those of a.gpx, the
+    // flawed one on the stream's line 4 + 5 + 1.
+    const std::string warning = "VAROVÁNÍ: znaky & mimo entitu : 1×, poprvé na řádku 9 v „GC6“ "
+                                "(soubor " +
+                                path("a.gpx") + ")";
+    EXPECT_EQ(std::count(runLog().begin(), runLog().end(), warning), 1)
+        << ::testing::PrintToString(runLog());
+}
+
 TEST_F(JoinTest, TheRealPocketQueryPairJoinsIntoWellFormedPieces) {
     const std::string caches = readFile(REALWORLD_DIR "/6004539_HomeZone.gpx");
     const std::string extra = readFile(REALWORLD_DIR "/6004539_HomeZone-wpts.gpx");
