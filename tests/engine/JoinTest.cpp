@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -76,6 +78,36 @@ std::vector<std::string> elementsOf(const std::vector<std::string>& pieces) {
         xmlFreeDoc(doc);
     }
     return found;
+}
+
+// How many elements of each of the names the document holds, anywhere in it;
+// nothing where it is not well-formed.
+std::optional<std::vector<int>> countElements(const std::string& xml,
+                                              const std::vector<std::string>& names) {
+    xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "in.gpx", nullptr,
+                                  XML_PARSE_NONET | XML_PARSE_HUGE);
+    if (!doc) {
+        return std::nullopt;
+    }
+    std::vector<int> counts(names.size());
+    std::vector<xmlNodePtr> stack = {xmlDocGetRootElement(doc)};
+    while (!stack.empty()) {
+        xmlNodePtr node = stack.back();
+        stack.pop_back();
+        for (; node; node = node->next) {
+            if (node->type != XML_ELEMENT_NODE) {
+                continue;
+            }
+            for (size_t i = 0; i < names.size(); ++i) {
+                counts[i] += names[i] == reinterpret_cast<const char*>(node->name) ? 1 : 0;
+            }
+            if (node->children) {
+                stack.push_back(node->children);
+            }
+        }
+    }
+    xmlFreeDoc(doc);
+    return counts;
 }
 
 class JoinTest : public EngineTest {
@@ -196,6 +228,24 @@ TEST_F(JoinTest, AWarningNamesTheInputItsLineCameFrom) {
                                 path("a.gpx") + ")";
     EXPECT_EQ(std::count(runLog().begin(), runLog().end(), warning), 1)
         << ::testing::PrintToString(runLog());
+}
+
+TEST_F(JoinTest, EveryRealFileReadAsAJoinOfOneKeepsItsElementsAndPoints) {
+    const std::vector<std::string> names = {"wpt", "rte", "trk", "trkpt", "rtept"};
+    for (const auto& entry : std::filesystem::directory_iterator(REALWORLD_DIR)) {
+        const std::string extension = entry.path().extension().string();
+        if (extension != ".gpx" && extension != ".GPX") {
+            continue;
+        }
+        SCOPED_TRACE(entry.path().filename().string());
+        const std::string input = readFile(entry.path().string());
+        removePieces(path("joined.gpx"));
+        reset();
+        const auto pieces = join({input}, false, "100000");
+        ASSERT_EQ(errorText(), "");
+        ASSERT_EQ(pieces.size(), 1u);
+        EXPECT_EQ(countElements(pieces[0], names), countElements(input, names));
+    }
 }
 
 TEST_F(JoinTest, TheRealPocketQueryPairJoinsIntoWellFormedPieces) {
