@@ -179,7 +179,9 @@ public:
         carry.clear();
         scan(true);
         if (inElement) {
-            // Cut short: what came of the element is kept as it is.
+            // Cut short: what came of the element (written by the scan) is
+            // kept as it is.
+            emitFrom = work.size();
             finishElement(work.size(), false);
         }
         headDone = true;

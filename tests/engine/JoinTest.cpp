@@ -248,6 +248,24 @@ TEST_F(JoinTest, EveryRealFileReadAsAJoinOfOneKeepsItsElementsAndPoints) {
     }
 }
 
+TEST_F(JoinTest, AnInputCutShortKeepsWhatCameOfItsLastElementOnce) {
+    const std::string whole = gpx("", "", wpts(1, 2, "a") + wpt("GC3", "unique-text-here"));
+    for (const std::string through : {"unique-text", "<desc>", "<name>GC3"}) {
+        SCOPED_TRACE(through);
+        const size_t cut = whole.rfind(through) + through.size();
+        removePieces(path("joined.gpx"));
+        reset();
+        const auto pieces = join({whole.substr(0, cut)}, true, "100000");
+        ASSERT_EQ(errorText(), "");
+        ASSERT_EQ(pieces.size(), 1u);
+        std::string piece = pieces[0];
+        piece.erase(std::remove(piece.begin(), piece.end(), '\r'), piece.end());
+        const std::string tail = whole.substr(whole.rfind("  <wpt"), cut - whole.rfind("  <wpt"));
+        EXPECT_NE(piece.find(tail), std::string::npos) << piece;
+        EXPECT_EQ(piece.find(tail), piece.rfind(tail)) << piece;
+    }
+}
+
 TEST_F(JoinTest, TheRealPocketQueryPairJoinsIntoWellFormedPieces) {
     const std::string caches = readFile(REALWORLD_DIR "/6004539_HomeZone.gpx");
     const std::string extra = readFile(REALWORLD_DIR "/6004539_HomeZone-wpts.gpx");
