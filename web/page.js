@@ -1,14 +1,17 @@
-// The page: hands a chosen or dropped file to the worker (worker.js), which
-// splits it with the program's engine, and shows what the engine reports:
+// The page: hands the chosen or dropped files (GPX files and zips of them) to
+// the worker (worker.js), which splits them with the program's engine, and
+// shows what the engine reports:
 // the log, the bars, the status line, a summary with the warnings. The
 // pieces come one by one as they are made; they are offered as a zip and as
 // links, or written into a folder the user chose. Nothing leaves the
-// browser. Test hooks (docs/web.md): #file, #size, #status, #log, #zip, the
-// links in #pieces and data-done on <body>.
+// browser. Test hooks (docs/web.md): #file, #size, #join, #skip-duplicates,
+// #status, #log, #zip, the links in #pieces and data-done on <body>.
 'use strict';
 
 // The page's own texts; the log, the errors, the status and the summary are
-// the engine's, from the program's catalogue, in the language it chose.
+// the engine's, from the program's catalogue, in the language it chose, and
+// so are the labels that the program's options have too (data-catalogue,
+// sent by the worker).
 const TEXTS = {
     cs: {
         intro: 'Rozdělí velký GPX soubor na menší, celé GPX soubory (kusy) pro GPS přístroj, ' +
@@ -17,8 +20,8 @@ const TEXTS = {
             'nikam ho neposílá a po svém načtení už nic nestahuje ani neodesílá.',
         size: 'Velikost výsledných souborů',
         unit: 'kb',
-        choose: 'Vyber GPX soubor',
-        drop: 'nebo ho přetáhni na stránku.',
+        choose: 'Vyber soubory GPX nebo zip',
+        drop: 'nebo je přetáhni na stránku.',
         options: 'Možnosti',
         count: 'Nejvýše položek v souboru',
         trackPoints: 'Nejvýše bodů ve stopě',
@@ -35,7 +38,6 @@ const TEXTS = {
         summary: 'Souhrn',
         piecesMade: 'Kusů: %s, celkem %s KiB',
         saved: 'uložen do složky',
-        several: 'Přetáhni jen jeden soubor.',
         failed: 'Modul stránky se nepodařilo spustit: ',
         folderFailed: 'Kus se nepodařilo uložit do složky: ',
     },
@@ -46,8 +48,8 @@ const TEXTS = {
             'only, sends it nowhere, and fetches or sends nothing once it has loaded.',
         size: 'Size of the pieces',
         unit: 'kb',
-        choose: 'Choose a GPX file',
-        drop: 'or drop one on the page.',
+        choose: 'Choose GPX files or zips',
+        drop: 'or drop them on the page.',
         options: 'Options',
         count: 'Items per file at most',
         trackPoints: 'Points per track at most',
@@ -64,7 +66,6 @@ const TEXTS = {
         summary: 'Summary',
         piecesMade: 'Pieces: %s, %s KiB in all',
         saved: 'saved into the folder',
-        several: 'Drop one file only.',
         failed: 'The page\'s module could not be started: ',
         folderFailed: 'A piece could not be saved into the folder: ',
     },
@@ -85,9 +86,12 @@ function say(key, ...values) {
     return texts[key].replace(/%s/g, () => values[i++]);
 }
 
-function showTexts() {
+function showTexts(labels) {
     for (const element of document.querySelectorAll('[data-text]')) {
         element.textContent = say(element.dataset.text);
+    }
+    for (const element of document.querySelectorAll('[data-catalogue]')) {
+        element.textContent = labels[element.dataset.catalogue];
     }
 }
 
@@ -105,14 +109,14 @@ function addLine(parent, text, tag = 'li') {
 }
 
 // What one run gathers: the pieces (kept unless they go into a folder), the
-// warnings, the writes into the folder in order.
-function newRun(file) {
-    return {name: file.name, pieces: [], count: 0, bytes: 0, warnings: [], error: '',
+// warnings, the writes into the folder in order; named after the first file.
+function newRun(files) {
+    return {name: files[0].name, pieces: [], count: 0, bytes: 0, warnings: [], error: '',
         writing: Promise.resolve(), folder};
 }
 
-function start(file) {
-    if (!ready || running || !file) {
+function start(files) {
+    if (!ready || running || files.length === 0) {
         return;
     }
     running = true;
@@ -131,10 +135,11 @@ function start(file) {
     $('summary').hidden = true;
     $('status').textContent = '';
     $('status').classList.remove('error');
-    run = newRun(file);
-    worker.postMessage({file, size: $('size').value, count: $('count').value,
+    run = newRun(files);
+    worker.postMessage({files, size: $('size').value, count: $('count').value,
         trackPoints: $('track-points').value, routePoints: $('route-points').value,
-        fix: $('fix').checked});
+        fix: $('fix').checked, join: $('join').checked,
+        skipDuplicates: $('skip-duplicates').checked});
 }
 
 async function writeToFolder(target, name, blob) {
@@ -156,7 +161,15 @@ function takePiece(message) {
         addLine($('pieces'), message.name + ' – ' + texts.saved);
         return;
     }
-    run.pieces.push({name: message.name, blob, crc: message.crc});
+    // A piece of a name made before (two inputs of one name) replaces it, as
+    // it replaces the file on a disk.
+    const piece = {name: message.name, blob, crc: message.crc};
+    const made = run.pieces.findIndex((earlier) => earlier.name === piece.name);
+    if (made >= 0) {
+        run.pieces[made] = piece;
+    } else {
+        run.pieces.push(piece);
+    }
 }
 
 // New lines show at the log's end, as in the window; once a frame at most.
@@ -222,7 +235,7 @@ function onMessage(event) {
         texts = TEXTS[message.language] || TEXTS.en;
         document.documentElement.lang = message.language;
         warningPrefix = message.warning;
-        showTexts();
+        showTexts(message.labels);
         $('folder').hidden = !('showDirectoryPicker' in window);
         document.body.classList.remove('loading');
         ready = true;
@@ -288,10 +301,10 @@ worker.onerror = (event) => {
 };
 
 $('file').addEventListener('change', () => {
-    const file = $('file').files[0];
-    // The same file may be chosen again for the next run.
+    const files = [...$('file').files];
+    // The same files may be chosen again for the next run.
     $('file').value = '';
-    start(file);
+    start(files);
 });
 $('folder').addEventListener('click', chooseFolder);
 $('back').addEventListener('click', forgetFolder);
@@ -301,13 +314,7 @@ document.addEventListener('dragover', (event) => {
 });
 document.addEventListener('drop', (event) => {
     event.preventDefault();
-    const files = event.dataTransfer.files;
-    if (running) {
-        return;
+    if (!running) {
+        start([...event.dataTransfer.files]);
     }
-    if (files.length !== 1) {
-        $('status').textContent = texts.several;
-        return;
-    }
-    start(files[0]);
 });

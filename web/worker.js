@@ -1,10 +1,11 @@
 // The page's worker: runs the split engine's module (dortelgpx.js and
-// dortelgpx.wasm) on the file the page hands over and sends back what the
+// dortelgpx.wasm) on the files the page hands over and sends back what the
 // engine reports: log lines, the bars, the status, each piece as soon as it
-// is made, the error and the exit status. The file is read in place, in
-// blocks of 4 MiB; each piece leaves the module's memory when it is made.
+// is made, the error and the exit status. A GPX file is read in place, in
+// blocks of 4 MiB; a zip's GPX members are unpacked first (unzip.js); each
+// piece leaves the module's memory when it is made.
 'use strict';
-importScripts('zip.js', 'dortelgpx.js');
+importScripts('zip.js', 'unzip.js', 'dortelgpx.js');
 
 // How much of the chosen file one read takes from it.
 const READ_BLOCK = 4 * 1024 * 1024;
@@ -12,6 +13,8 @@ const READ_BLOCK = 4 * 1024 * 1024;
 const BAR_STEPS = 500;
 
 let dortel = null;
+// The module's catalogue texts, filled (unzip.js).
+let say = null;
 const bars = [{max: 0, shown: -1}, {max: 0, shown: -1}];
 
 // The chosen file is read through WORKERFS; its reads go through one block
@@ -75,21 +78,24 @@ const handlers = {
     },
 };
 
-// Splits the file in a folder of the module's memory where it stands beside
-// its pieces (a link to it), as the program splits a file beside it.
-function split(job) {
+// Splits the files (a zip: its GPX members, unpacked first) in a folder of
+// the module's memory where each stands beside its pieces, as the program
+// splits files beside them; their bytes are mounted in another.
+async function split(job) {
     const FS = dortel.FS;
-    const name = job.file.name;
+    const files = job.files.map((file) => ({name: file.name, blob: file}));
+    const {list, blobs} = await readInputs(files, '/in', say);
     FS.mkdir('/in');
-    FS.mount(FS.filesystems.WORKERFS, {blobs: [{name, data: job.file}]}, '/in');
+    FS.mount(FS.filesystems.WORKERFS, {blobs: blobs.map((data, i) => ({name: String(i), data}))},
+        '/in');
     FS.mkdir('/run');
-    FS.symlink('/in/' + name, '/run/' + name);
     FS.chdir('/run');
     let status;
     try {
-        status = dortel.ccall('dortel_split', 'number',
-            ['string', 'string', 'string', 'string', 'string', 'number'],
-            [name, job.size, job.count, job.trackPoints, job.routePoints, job.fix ? 1 : 0]);
+        status = dortel.ccall('dortel_run', 'number',
+            ['array', 'number', 'string', 'string', 'string', 'string', 'number', 'number', 'number'],
+            [list, list.length, job.size, job.count, job.trackPoints, job.routePoints,
+                job.fix ? 1 : 0, job.join ? 1 : 0, job.skipDuplicates ? 1 : 0]);
     } finally {
         FS.chdir('/');
         for (const left of FS.readdir('/run')) {
@@ -104,9 +110,9 @@ function split(job) {
     postMessage({type: 'done', status});
 }
 
-onmessage = (event) => {
+onmessage = async (event) => {
     try {
-        split(event.data);
+        await split(event.data);
     } catch (error) {
         postMessage({type: 'error', text: String(error)});
         postMessage({type: 'done', status: 1});
@@ -121,7 +127,11 @@ DortelModule({dortel: handlers}).then((module) => {
     const language = dortel.ccall('dortel_language', 'string', ['string', 'string'],
         [list, navigator.language || '']);
     const text = (czech) => dortel.ccall('dortel_text', 'string', ['string'], [czech]);
-    postMessage({type: 'ready', language, warning: text('VAROVÁNÍ: ')});
+    say = catalogueSay(dortel);
+    postMessage({type: 'ready', language, warning: text('VAROVÁNÍ: '), labels: {
+        join: text('Spojit soubory do jedné sady kusů'),
+        skipDuplicates: text('Vynechat duplicitní body'),
+    }});
 }, (error) => {
     postMessage({type: 'failed', text: String(error)});
 });

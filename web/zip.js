@@ -1,5 +1,6 @@
 // A zip of the pieces, stored (not compressed), and the CRC-32 each entry
-// needs; used by the worker (crc32) and the page (storedZip).
+// needs; used by the worker (crc32, also for the members of the zips it
+// reads, unzip.js) and the page (storedZip).
 'use strict';
 
 const CRC_TABLE = (() => {
@@ -14,9 +15,10 @@ const CRC_TABLE = (() => {
     return table;
 })();
 
-// The CRC-32 of the bytes (a Uint8Array), as zip and gzip have it.
-function crc32(bytes) {
-    let crc = 0xffffffff;
+// The CRC-32 of the bytes (a Uint8Array), as zip and gzip have it; of the
+// bytes that follow those whose CRC-32 is `previous`, where it is given.
+function crc32(bytes, previous = 0) {
+    let crc = ~previous;
     for (let i = 0; i < bytes.length; ++i) {
         crc = CRC_TABLE[(crc ^ bytes[i]) & 0xff] ^ (crc >>> 8);
     }

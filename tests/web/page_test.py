@@ -5,8 +5,11 @@ The page is served from the built site on 127.0.0.1; a real GPX file is
 chosen through #file as a user would, and once <body> has data-done the
 zip's pieces must be the native program's (each later piece's header time
 aside), with a download link for each; the page makes no request meanwhile.
-A bad size shows the engine's error and gives no pieces; under an English
-browser language the page and the engine's log are English.
+A zip and two files chosen together, joined and not, give the native
+program's pieces and log; a zip whose member is cut short is named in the
+log and the other files are still split. A bad size shows the engine's
+error and gives no pieces; under an English browser language the page and
+the engine's log are English.
 
 usage: page_test.py SITE NATIVE_PROGRAM REALWORLD_DIR
 """
@@ -46,6 +49,36 @@ def with_fixed_time(piece):
 
 def at_fixed_time(pieces):
     return pieces[:1] + [with_fixed_time(p) for p in pieces[1:]]
+
+
+def log_of(out):
+    """The log from its first line on: the native program greets first, and
+    its greeting ends with an example and an empty line."""
+    example = out.find("příklad: ")
+    if example < 0:
+        return out
+    start = out.index("\n", example) + 1
+    return out[start + 1 :] if out[start : start + 1] == "\n" else out[start:]
+
+
+def native_run(sources, args, folder):
+    """The native program in console mode on copies of the sources in a
+    folder of its own, with the arguments after them: its exit status, its
+    log and the files it made (name: bytes, each later piece's header time
+    fixed)."""
+    run_folder = tempfile.mkdtemp(dir=folder)
+    names = []
+    for source in sources:
+        names.append(os.path.basename(source))
+        shutil.copy(source, os.path.join(run_folder, names[-1]))
+    env = dict(os.environ, LANGUAGE="cs")
+    run = subprocess.run([NATIVE] + names + args, cwd=run_folder, env=env, capture_output=True)
+    made = {}
+    for name in sorted(os.listdir(run_folder)):
+        if name not in names:
+            with open(os.path.join(run_folder, name), "rb") as f:
+                made[name] = f.read() if name[-7:-4] == "000" else with_fixed_time(f.read())
+    return run.returncode, log_of(run.stdout.decode()), made
 
 
 def native_pieces(source, size, folder):
@@ -169,16 +202,21 @@ def open_page(browser, url):
                      "!document.body.classList.contains('loading')", "the page's module")
 
 
-def choose(browser, path, size):
-    """Sets the size and chooses the file through #file, as a user does;
-    waits for the run's end and returns data-done."""
+def choose(browser, path, size, join=False, skip_duplicates=False):
+    """Sets the size and the check boxes and chooses the file (a path, or a
+    list of them) through #file, as a user does; waits for the run's end and
+    returns data-done."""
     browser.evaluate("document.getElementById('size').value = %s;"
-                     "delete document.body.dataset.done" % json.dumps(size))
+                     "document.getElementById('join').checked = %s;"
+                     "document.getElementById('skip-duplicates').checked = %s;"
+                     "delete document.body.dataset.done"
+                     % (json.dumps(size), json.dumps(join), json.dumps(skip_duplicates)))
     document = browser.send("DOM.getDocument")
     node = browser.send("DOM.querySelector", nodeId=document["root"]["nodeId"], selector="#file")
     browser.events.clear()
     served_before = len(SERVED)
-    browser.send("DOM.setFileInputFiles", files=[path], nodeId=node["nodeId"])
+    files = path if isinstance(path, list) else [path]
+    browser.send("DOM.setFileInputFiles", files=files, nodeId=node["nodeId"])
     done = browser.wait_for("document.body.dataset.done", "data-done")
     # Neither the page (to any address) nor its worker (to the page's
     # server) asked for anything during the run.
@@ -256,6 +294,70 @@ def check_folder(browser, source, size, folder):
     browser.evaluate("document.getElementById('back').click()")
 
 
+def page_pieces(browser):
+    """The pieces of the page's zip: name: bytes, each later piece's header
+    time fixed."""
+    archive = zipfile.ZipFile(io.BytesIO(downloaded(browser, "#zip")))
+    assert archive.testzip() is None, "a zip entry's CRC-32 is wrong"
+    return {name: archive.read(name) if name[-7:-4] == "000" else with_fixed_time(archive.read(name))
+            for name in archive.namelist()}
+
+
+def check_several(browser, realworld, folder):
+    """A zip (a member deflated in a folder, one stored) and two files chosen
+    together: split each on its own, then joined with the duplicates left
+    out (the zip holds a copy of one of the files); the pieces and the log
+    are the native program's."""
+    pq = os.path.join(folder, "pq.zip")
+    with zipfile.ZipFile(pq, "w") as archive:
+        archive.write(os.path.join(realworld, "gctour_gpx.gpx"), "folder/gctour_gpx.gpx",
+                      zipfile.ZIP_DEFLATED)
+        archive.write(os.path.join(realworld, "GCJJ20.gpx"), "GCJJ20.gpx", zipfile.ZIP_STORED)
+    sources = [pq, os.path.join(realworld, "challenge.gpx"), os.path.join(realworld, "GCJJ20.gpx")]
+    for join in (False, True):
+        done = choose(browser, sources, "30", join=join, skip_duplicates=join)
+        status, log, expected = native_run(sources, ["30"] + (["--join", "--skip-duplicates"]
+                                                              if join else []), folder)
+        assert status == 0 and done == "ok", "data-done %s, native status %d" % (done, status)
+        got = page_pieces(browser)
+        assert sorted(got) == sorted(expected), "pieces %s, native %s" % (sorted(got), sorted(expected))
+        for name, piece in got.items():
+            assert piece == expected[name], "piece %s differs from the native program's" % name
+        page_log = browser.evaluate("document.getElementById('log').textContent")
+        assert page_log == log, "the page's log differs from the native program's:\n" + page_log
+        if join:
+            assert "challenge000.gpx" not in got and "gctour_gpx000.gpx" in got
+            assert "Vynecháno duplicitních bodů : 1 (GCJJ20)" in log, log
+        else:
+            assert {"challenge000.gpx", "gctour_gpx000.gpx", "GCJJ20000.gpx"} <= set(got)
+
+
+def check_bad_member(browser, realworld, folder):
+    """A zip whose deflated member is cut short (its packed size halved),
+    chosen with a file: the browser's inflater finds it, the log names the
+    zip and the member, the run ends with the error and the file's pieces
+    are still made."""
+    bad = os.path.join(folder, "bad.zip")
+    with zipfile.ZipFile(bad, "w") as archive:
+        archive.write(os.path.join(realworld, "challenge.gpx"), "c.gpx", zipfile.ZIP_DEFLATED)
+    with open(bad, "rb") as f:
+        data = bytearray(f.read())
+    central = data.find(b"PK\x01\x02")
+    for at in (18, central + 20):
+        data[at : at + 4] = (int.from_bytes(data[at : at + 4], "little") // 2).to_bytes(4, "little")
+    with open(bad, "wb") as f:
+        f.write(data)
+    done = choose(browser, [bad, os.path.join(realworld, "GCJJ20.gpx")], "7")
+    assert done == "error", "data-done " + done
+    log = browser.evaluate("document.getElementById('log').textContent")
+    assert "\nCHYBA: Soubor c.gpx v zipu bad.zip je poškozený: data deflate jsou neúplná\n" in log, log
+    assert log.rstrip("\n").endswith(
+        "Rozděleno vstupů : 1, s chybou : 1 („bad.zip » c.gpx“), vytvořeno souborů celkem : 1"), log
+    status = browser.evaluate("document.getElementById('status').textContent")
+    assert status == "Nepodařilo se rozdělit : „bad.zip » c.gpx“", status
+    assert list(page_pieces(browser)) == ["GCJJ20000.gpx"]
+
+
 def check_bad_size(browser, source):
     done = choose(browser, source, "abc")
     assert done == "error", "data-done %s after a bad size" % done
@@ -271,7 +373,10 @@ def check_english(url, source):
         open_page(browser, url)
         assert browser.evaluate("document.documentElement.lang") == "en"
         label = browser.evaluate("document.querySelector('label[for=file]').textContent")
-        assert label == "Choose a GPX file", label
+        assert label == "Choose GPX files or zips", label
+        # The labels the program's options have too come from its catalogue.
+        join = browser.evaluate("document.getElementById('join').parentElement.textContent")
+        assert join.strip() == "Join the files into one set of pieces", join
         assert choose(browser, source, "7") == "ok"
         log = browser.evaluate("document.getElementById('log').textContent")
         assert log.startswith("File chosen : "), log[:200]
@@ -299,6 +404,11 @@ def main():
                       " program's (%d)" % (name, size, len(names)))
             check_folder(browser, os.path.join(realworld, "PGT.gpx"), "20", folder)
             print("PASS \"Uložit do složky…\" writes the native program's pieces into the folder")
+            check_several(browser, realworld, folder)
+            print("PASS a zip and two files, joined and not, give the native program's pieces"
+                  " and log")
+            check_bad_member(browser, realworld, folder)
+            print("PASS a zip's member cut short is named and the other file is still split")
             check_bad_size(browser, source)
             print("PASS a bad size shows the engine's error and gives no pieces")
         finally:

@@ -1,26 +1,44 @@
-// The web page's module run as the console program runs: splits FILE (its
-// pieces beside it) and prints the log on standard output, an error on
-// standard error after "dortelgpx: ", and ends with the program's exit
-// status. The language is chosen from LANGUAGE and the locale's variables,
-// as the program chooses it.
-//   node --no-experimental-fetch split.js SITE FILE SIZE [--count N]
-//        [--track-points N] [--route-points N] [--fix]
+// The web page's module run as the console program runs: splits the files
+// given (a zip: its GPX members, read and unpacked by the page's unzip.js),
+// writes the pieces into the first file's folder, prints the log on standard
+// output, an error on standard error after "dortelgpx: ", and ends with the
+// program's exit status. The arguments are the program's: the first one and
+// any that ends in .gpx or .zip name files, the first other one is the size.
+// The language is chosen from LANGUAGE and the locale's variables, as the
+// program chooses it.
+//   node --no-experimental-fetch split.js SITE FILE... [SIZE] [--count N]
+//        [--track-points N] [--route-points N] [--fix] [--join]
+//        [--skip-duplicates]
 'use strict';
 const fs = require('fs');
 const path = require('path');
+const vm = require('vm');
 
-const [site, file, size, ...options] = process.argv.slice(2);
+const [site, ...args] = process.argv.slice(2);
+// The page's scripts, as the worker loads them.
+for (const script of ['zip.js', 'unzip.js']) {
+    vm.runInThisContext(fs.readFileSync(path.join(site, script), 'utf8'), {filename: script});
+}
+
+const files = [];
+let size = null;
 const limits = {'--count': '', '--track-points': '', '--route-points': ''};
-let fix = 0;
-for (let i = 0; i < options.length; ++i) {
-    if (options[i] === '--fix') {
-        fix = 1;
-    } else if (options[i] in limits) {
-        limits[options[i]] = options[++i];
-    } else {
-        throw new Error('unknown option ' + options[i]);
+const flags = {'--fix': 0, '--join': 0, '--skip-duplicates': 0};
+for (let i = 0; i < args.length; ++i) {
+    const arg = args[i];
+    if (arg in flags) {
+        flags[arg] = 1;
+    } else if (arg in limits) {
+        limits[arg] = args[++i];
+    } else if (arg.startsWith('--')) {
+        throw new Error('unknown option ' + arg);
+    } else if (files.length === 0 || /\.(gpx|zip)$/i.test(arg)) {
+        files.push(arg);
+    } else if (size === null) {
+        size = arg;
     }
 }
+const folder = path.dirname(files[0]);
 
 const out = [];
 const handlers = {
@@ -31,24 +49,31 @@ const handlers = {
     error: (text) => process.stderr.write('dortelgpx: ' + text + '\n'),
     // A piece leaves the module's memory for the disk as soon as it is made.
     piece: (name) => {
-        fs.writeFileSync(path.join(path.dirname(file), path.basename(name)), dortel.FS.readFile(name));
+        fs.writeFileSync(path.join(folder, path.basename(name)), dortel.FS.readFile(name));
         dortel.FS.unlink(name);
     },
 };
 
 let dortel;
-require(path.resolve(site, 'dortelgpx.js'))({dortel: handlers}).then((loaded) => {
+require(path.resolve(site, 'dortelgpx.js'))({dortel: handlers}).then(async (loaded) => {
     dortel = loaded;
     const env = process.env;
     const user = env.LC_ALL || env.LC_MESSAGES || env.LANG || '';
     dortel.ccall('dortel_language', 'string', ['string', 'string'], [env.LANGUAGE || '', user]);
-    const name = path.basename(file);
-    if (fs.existsSync(file)) {
-        dortel.FS.writeFile(name, fs.readFileSync(file));
+    const chosen = files.map((file) => ({name: path.basename(file), blob: new Blob([fs.readFileSync(file)])}));
+    const {list, blobs} = await readInputs(chosen, '/in', catalogueSay(dortel));
+    const FS = dortel.FS;
+    FS.mkdir('/in');
+    for (let i = 0; i < blobs.length; ++i) {
+        FS.writeFile('/in/' + i, new Uint8Array(await blobs[i].arrayBuffer()));
     }
-    const status = dortel.ccall('dortel_split', 'number',
-        ['string', 'string', 'string', 'string', 'string', 'number'],
-        [name, size, limits['--count'], limits['--track-points'], limits['--route-points'], fix]);
+    FS.mkdir('/run');
+    FS.chdir('/run');
+    const status = dortel.ccall('dortel_run', 'number',
+        ['array', 'number', 'string', 'string', 'string', 'string', 'number', 'number', 'number'],
+        [list, list.length, size === null ? '5000' : size, limits['--count'],
+            limits['--track-points'], limits['--route-points'], flags['--fix'], flags['--join'],
+            flags['--skip-duplicates']]);
     process.stdout.write(out.join(''));
     process.exitCode = status;
 });
