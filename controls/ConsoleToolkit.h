@@ -22,9 +22,7 @@ public:
     void setWindowIcon(const std::string&) override {}
     std::unique_ptr<FormView> createForm(const std::string& name, FormEvents events) override;
     void messageBox(MessageKind kind, const std::string& title, const std::string& text) override;
-    std::optional<std::string> chooseFile(FormView*, const FileChoice&) override {
-        return std::nullopt;
-    }
+    std::vector<std::string> chooseFile(FormView*, const FileChoice&) override { return {}; }
     // A console run uses its command line alone.
     std::optional<OptionTexts>
     editOptions(FormView*, const OptionTexts&,

@@ -202,28 +202,36 @@ void TTimer::setEnabled(bool enabled) {
 }
 
 namespace {
-std::optional<std::optional<std::string>>& nextFileName() {
-    static std::optional<std::optional<std::string>> next;
+// The answer the next Execute() gives instead of the dialog's (empty for a
+// cancelled dialog).
+std::optional<std::vector<std::string>>& nextFiles() {
+    static std::optional<std::vector<std::string>> next;
     return next;
 }
 } // namespace
 
 void TOpenDialog::setNextFileName(std::optional<std::string> fileName) {
-    nextFileName() = std::move(fileName);
+    setNextFiles(fileName ? std::vector{std::move(*fileName)} : std::vector<std::string>{});
+}
+
+void TOpenDialog::setNextFiles(std::optional<std::vector<std::string>> files) {
+    nextFiles() = files ? std::move(*files) : std::vector<std::string>{};
 }
 
 bool TOpenDialog::Execute() {
-    std::optional<std::string> chosen;
-    if (nextFileName()) {
-        chosen = *nextFileName();
-        nextFileName().reset();
+    std::vector<std::string> chosen;
+    if (nextFiles()) {
+        chosen = std::move(*nextFiles());
+        nextFiles().reset();
     } else {
         FormView* parent = Application->mainForm() ? &Application->mainForm()->view() : nullptr;
-        chosen = Application->toolkit().chooseFile(parent, {InitialDir, FileName, DefaultExt});
+        chosen = Application->toolkit().chooseFile(
+            parent, {InitialDir, FileName, DefaultExt, FilterName, MultiSelect});
     }
-    if (!chosen) {
+    if (chosen.empty()) {
         return false;
     }
-    FileName = *chosen;
+    Files = std::move(chosen);
+    FileName = Files.front();
     return true;
 }

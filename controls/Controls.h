@@ -208,12 +208,22 @@ private:
 class TOpenDialog {
 public:
     std::string InitialDir;
+    // Before Execute: the name the dialog starts with, or a pattern ("*.gpx",
+    // several separated by ';') that lists the files it matches. After it:
+    // the (first) chosen path (bytes).
     std::string FileName;
     std::string DefaultExt;
-    // Shows the dialog; true with FileName set to the chosen path (bytes).
+    // The name of the files the pattern lists, where the system shows one.
+    std::string FilterName;
+    // Several files may be chosen at once.
+    bool MultiSelect = false;
+    // Every chosen path (bytes), FileName first.
+    std::vector<std::string> Files;
+    // Shows the dialog; true with FileName and Files set to the chosen paths.
     bool Execute();
 
-    // Tests: the next Execute() answers this instead of showing the dialog
-    // (std::nullopt for a cancelled dialog).
+    // Tests: the next Execute() answers these instead of showing the dialog
+    // (std::nullopt, or no file, for a cancelled dialog).
     static void setNextFileName(std::optional<std::string> fileName);
+    static void setNextFiles(std::optional<std::vector<std::string>> files);
 };

@@ -16,8 +16,8 @@ TForm::TForm(std::string name)
                      .restored = [this] { setClientSize(clientWidth_, clientHeight_); },
                      .takesDrop = [this] { return AcceptsDroppedFile(); },
                      .dropped =
-                         [this](const std::string& path) {
-                             Application->call([this, path] { FormDropFile(path); });
+                         [this](const std::vector<std::string>& paths) {
+                             Application->call([this, paths] { FormDropFile(paths); });
                          },
                      .rescaled =
                          [this] {

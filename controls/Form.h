@@ -22,10 +22,10 @@ public:
     virtual void FormActivate() {}
     // Asked when the user closes the window: false keeps it open.
     virtual bool CloseQuery() { return true; }
-    // A file dragged onto the window: whether the form takes it now, and the
-    // file once dropped (a local path, bytes).
+    // Files dragged onto the window: whether the form takes them now, and the
+    // files once dropped (local paths, bytes; one or more).
     virtual bool AcceptsDroppedFile() const { return false; }
-    virtual void FormDropFile(const std::string&) {}
+    virtual void FormDropFile(const std::vector<std::string>&) {}
 
     using WindowState = FormView::State;
 

@@ -72,11 +72,12 @@ struct FormEvents {
     std::function<void()> resized;
     // Back from maximised.
     std::function<void()> restored;
-    // Whether the form takes a file dropped on the window now, and the file
-    // (a local path, bytes) once dropped. A toolkit offers only one local
-    // file; anything else is refused while it is dragged.
+    // Whether the form takes files dropped on the window now, and the files
+    // (local paths, bytes, in the order the drag gives them) once dropped.
+    // A toolkit offers only local files; a drag that carries anything else,
+    // or nothing, is refused while it is dragged.
     std::function<bool()> takesDrop;
-    std::function<void(const std::string& path)> dropped;
+    std::function<void(const std::vector<std::string>& paths)> dropped;
     // The screen's density changed under the window (Windows, where the
     // toolkit does not scale by itself): the form sets its font again, which
     // scales the window and its controls as at start.
@@ -131,8 +132,15 @@ public:
 // The file-open dialog's set-up.
 struct FileChoice {
     std::string initialDir; // bytes
-    std::string fileName;   // a pattern such as "*.gpx" lists the files it matches
+    // A pattern such as "*.gpx", or several separated by ';' ("*.gpx;*.zip"),
+    // lists the files it matches.
+    std::string fileName;
     std::string defaultExt; // with its leading dot
+    // The name of the files the pattern lists, where the system shows one
+    // (its list of file types); empty: none.
+    std::string filterName;
+    // Several files may be chosen at once.
+    bool multiple = false;
 };
 
 // The options the user sets in the window's options dialog and the toolkit
@@ -174,13 +182,14 @@ public:
     // A modal box with one OK button, with an error icon or none.
     virtual void messageBox(MessageKind kind, const std::string& title,
                             const std::string& text) = 0;
-    // The file-open dialog over parent; the chosen path (bytes), or nothing
-    // when cancelled.
-    virtual std::optional<std::string> chooseFile(FormView* parent, const FileChoice& choice) = 0;
+    // The file-open dialog over parent; the chosen paths (bytes, one unless
+    // the choice allows several), or none when cancelled.
+    virtual std::vector<std::string> chooseFile(FormView* parent, const FileChoice& choice) = 0;
 
     // The modal options dialog "Možnosti" over parent, filled with `values`:
     // three fields for the limits, one for the output folder with a button
-    // that opens the system's folder chooser, OK and Storno. On OK it calls
+    // that opens the system's folder chooser, the check boxes of fix, join
+    // and skipDuplicates, OK and Storno. On OK it calls
     // check with what was typed: where check returns a text, that is shown in
     // an error box and the dialog stays open; else it closes and returns the
     // values. Storno (or Esc, or its close box) returns nothing. The console

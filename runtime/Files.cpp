@@ -112,6 +112,11 @@ void RequireFolder(const std::string& path) {
     }
 }
 
+bool IsFolder(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(FilePath(path), ec);
+}
+
 InputFile::~InputFile() {
     reads_.settle();
     if (file_) {

@@ -66,6 +66,8 @@ private:
 // Raises, naming the folder and the system's reason, unless path is an
 // existing folder.
 void RequireFolder(const std::string& path);
+// Whether path is an existing folder (or a link to one).
+bool IsFolder(const std::string& path);
 
 // The size in bytes of the regular file at path.
 int64_t FileSizeOf(const std::string& path);

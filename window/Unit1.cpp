@@ -57,6 +57,8 @@ TForm1::TForm1() : TForm("Form1") {
     Timer1.setEnabled(false);
     Timer1.OnTimer = [this] { Timer1Timer(); };
     OpenDialog1.DefaultExt = ".gpx";
+    OpenDialog1.FilterName = _("GPX a zip");
+    OpenDialog1.MultiSelect = true;
 }
 
 TForm1::~TForm1() {
@@ -149,11 +151,7 @@ void TForm1::Timer1Timer() {
     }
     Application->ProcessMessages();
     try {
-        const RunOptions options = Combine(Options, Stored);
-        if (Options.inputs.size() == 1 && !namesZip(path) && !options.join &&
-            !options.skipDuplicates) {
-            runSplit(path);
-        } else if (!runInputs(Options.inputs)) {
+        if (!runFiles(Options.inputs)) {
             Application->ExitCode = 1;
         }
     } catch (...) {
@@ -176,9 +174,9 @@ void TForm1::BitBtn1Click() {
         return;
     }
     OpenDialog1.InitialDir = ProgramFolder();
-    OpenDialog1.FileName = "*.gpx";
+    OpenDialog1.FileName = "*.gpx;*.zip";
     if (OpenDialog1.Execute()) {
-        runSplit(OpenDialog1.FileName);
+        runFiles(OpenDialog1.Files);
     }
 }
 
@@ -210,9 +208,19 @@ void TForm1::BitBtn2Click() {
     }
 }
 
-// A file dropped on the window is split as one chosen with the button.
-void TForm1::FormDropFile(const std::string& path) {
-    runSplit(path);
+// Files dropped on the window are split as those chosen with the button; a
+// folder among them is refused, and nothing is split.
+void TForm1::FormDropFile(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        if (IsFolder(path)) {
+            Dialogs::ShowMessage(
+                Application->Title,
+                Format(_("Složku nelze rozdělit: %s. Přetáhněte soubory GPX nebo zip."),
+                       {PathToText(path)}));
+            return;
+        }
+    }
+    runFiles(paths);
 }
 
 // The window's events are handled during a run: the button must not start a
@@ -244,6 +252,15 @@ void TForm1::runSplit(const std::string& path) {
     RunTimeReport timing;
     delicka(path);
     timing.finish();
+}
+
+bool TForm1::runFiles(const std::vector<std::string>& paths) {
+    const RunOptions options = Combine(Options, Stored);
+    if (paths.size() == 1 && !namesZip(paths.front()) && !options.join && !options.skipDuplicates) {
+        runSplit(paths.front());
+        return true;
+    }
+    return runInputs(paths);
 }
 
 bool TForm1::runInputs(const std::vector<std::string>& paths) {

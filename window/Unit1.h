@@ -49,7 +49,7 @@ public:
     void FormActivate() override;
     bool CloseQuery() override;
     bool AcceptsDroppedFile() const override { return !busy_ && !optionsOpen_; }
-    void FormDropFile(const std::string& path) override;
+    void FormDropFile(const std::vector<std::string>& paths) override;
     void Timer1Timer();
     void BitBtn1Click();
     void BitBtn2Click();
@@ -80,6 +80,10 @@ private:
     struct RunGuard;
     // Runs delicka with the window guarded against a second run and a close.
     void runSplit(const std::string& path);
+    // The files chosen or dropped, or named on the command line: one GPX
+    // file without the options' join or skipDuplicates by runSplit, as ever;
+    // anything else by runInputs. Returns whether all were split.
+    bool runFiles(const std::vector<std::string>& paths);
     // Splits the inputs one after another, each as a run of its own (a zip:
     // each of its GPX files), with the window guarded as for one; a failure
     // is logged, the rest are still split, and one line at the end says

@@ -50,12 +50,19 @@ void FormWindow::resizeEvent(QResizeEvent* event) {
     events_.resized();
 }
 
-std::optional<std::string> FormWindow::droppable(const QDropEvent* event) const {
+std::optional<std::vector<std::string>> FormWindow::droppable(const QDropEvent* event) const {
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.size() != 1 || !urls.first().isLocalFile() || !events_.takesDrop()) {
+    if (urls.isEmpty() || !events_.takesDrop()) {
         return std::nullopt;
     }
-    return QFile::encodeName(urls.first().toLocalFile()).toStdString();
+    std::vector<std::string> paths;
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile()) {
+            return std::nullopt;
+        }
+        paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    }
+    return paths;
 }
 
 void FormWindow::dragEnterEvent(QDragEnterEvent* event) {
@@ -71,12 +78,12 @@ void FormWindow::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void FormWindow::dropEvent(QDropEvent* event) {
-    const std::optional<std::string> path = droppable(event);
-    if (!path) {
+    std::optional<std::vector<std::string>> paths = droppable(event);
+    if (!paths) {
         return;
     }
     event->acceptProposedAction();
-    // The split runs once the drop is done, so the program the file came
+    // The split runs once the drop is done, so the program the files came
     // from is not kept waiting.
-    QTimer::singleShot(0, this, [this, file = *path] { events_.dropped(file); });
+    QTimer::singleShot(0, this, [this, files = std::move(*paths)] { events_.dropped(files); });
 }

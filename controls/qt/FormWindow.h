@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // The Qt window of a form: a fixed dialog frame with only the caption and the
 // close box. Passes activation, close requests and size changes to the form.
@@ -23,8 +24,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // The one local file the drag carries, or nothing.
-    std::optional<std::string> droppable(const QDropEvent* event) const;
+    // The local files the drag carries, or nothing when it carries anything
+    // else, or nothing, or the form takes no drop now.
+    std::optional<std::vector<std::string>> droppable(const QDropEvent* event) const;
 
     FormEvents events_;
 };

@@ -44,7 +44,10 @@ QString settingsFile() {
 }
 
 constexpr const char* keys[] = {"count", "trackPoints", "routePoints", "output"};
+// The check boxes, stored as "1" or "0".
 constexpr const char* fixKey = "fix";
+constexpr const char* joinKey = "join";
+constexpr const char* skipDuplicatesKey = "skipDuplicates";
 
 std::string OptionTexts::*const fields[] = {&OptionTexts::count, &OptionTexts::trackPoints,
                                             &OptionTexts::routePoints, &OptionTexts::output};
@@ -79,6 +82,9 @@ public:
         fix_->setToolTip(_("řídicí znak na mezeru, samotné & na &amp;, bajt mimo UTF-8 na U+FFFD"));
         fix_->setChecked(values.fix);
         form->addRow(fix_);
+        join_ = checkBox(form, _("Spo&jit soubory do jedné sady kusů"), values.join, joinKey);
+        skipDuplicates_ = checkBox(form, _("Vynechat &duplicitní body"), values.skipDuplicates,
+                                   skipDuplicatesKey);
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
         buttons->button(QDialogButtonBox::Ok)->setText("OK");
         buttons->button(QDialogButtonBox::Cancel)->setText(_("Storno"));
@@ -99,9 +105,23 @@ private:
         return field;
     }
 
+    static QCheckBox* checkBox(QFormLayout* form, const char* text, bool checked,
+                               const char* name) {
+        auto* box = new QCheckBox(text);
+        box->setObjectName(name);
+        box->setChecked(checked);
+        form->addRow(box);
+        return box;
+    }
+
     OptionTexts typed() const {
-        return {toUtf8(count_->text().trimmed()), toUtf8(trackPoints_->text().trimmed()),
-                toUtf8(routePoints_->text().trimmed()), toPath(output_->text()), fix_->isChecked()};
+        return {toUtf8(count_->text().trimmed()),
+                toUtf8(trackPoints_->text().trimmed()),
+                toUtf8(routePoints_->text().trimmed()),
+                toPath(output_->text()),
+                fix_->isChecked(),
+                join_->isChecked(),
+                skipDuplicates_->isChecked()};
     }
 
     void confirm() {
@@ -135,6 +155,8 @@ private:
     QLineEdit* routePoints_;
     QLineEdit* output_;
     QCheckBox* fix_;
+    QCheckBox* join_;
+    QCheckBox* skipDuplicates_;
 };
 
 } // namespace
@@ -165,6 +187,8 @@ std::optional<OptionTexts> loadStoredOptions() {
     }
     // As on Windows: "1" is on; anything else, or nothing, off.
     values.fix = settings.value(fixKey).toString() == "1";
+    values.join = settings.value(joinKey).toString() == "1";
+    values.skipDuplicates = settings.value(skipDuplicatesKey).toString() == "1";
     return values;
 }
 
@@ -180,6 +204,8 @@ std::string saveStoredOptions(const OptionTexts& values) {
         settings.setValue(keys[i], i == 3 ? fromPath(text) : fromUtf8(text));
     }
     settings.setValue(fixKey, values.fix ? "1" : "0");
+    settings.setValue(joinKey, values.join ? "1" : "0");
+    settings.setValue(skipDuplicatesKey, values.skipDuplicates ? "1" : "0");
     settings.sync();
     if (settings.status() != QSettings::NoError) {
         return Format(_("nelze zapsat do „%s“"), {toUtf8(file)});

@@ -436,7 +436,7 @@ public:
         box.setEscapeButton(QMessageBox::Ok);
         box.exec();
     }
-    std::optional<std::string> chooseFile(FormView* parent, const FileChoice& choice) override;
+    std::vector<std::string> chooseFile(FormView* parent, const FileChoice& choice) override;
     std::optional<OptionTexts>
     editOptions(FormView* parent, const OptionTexts& values,
                 const std::function<std::string(const OptionTexts&)>& check) override {
@@ -449,9 +449,8 @@ public:
     }
 };
 
-std::optional<std::string> QtToolkit::chooseFile(FormView* parentView, const FileChoice& choice) {
+std::vector<std::string> QtToolkit::chooseFile(FormView* parentView, const FileChoice& choice) {
     const std::string& initialDir = choice.initialDir;
-    const std::string& fileName = choice.fileName;
     const std::string& defaultExt = choice.defaultExt;
     // Qt's dialog keeps its history in the user's settings; this program
     // keeps none, so the dialog gets a settings folder that goes with it.
@@ -462,12 +461,13 @@ std::optional<std::string> QtToolkit::chooseFile(FormView* parentView, const Fil
     FileOpenDialog dialog(parent);
     // Qt's own dialog behaves the same on every system.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    // One file, which need not exist.
-    dialog.setFileMode(QFileDialog::AnyFile);
+    // Several existing files, or one, which need not exist.
+    dialog.setFileMode(choice.multiple ? QFileDialog::ExistingFiles : QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setSizeGripEnabled(true);
     dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(initialDir)));
-    const QString name = fromUtf8(fileName);
+    // Qt separates a filter's patterns with spaces.
+    const QString name = fromUtf8(choice.fileName).replace(';', ' ');
     if (name.contains('*') || name.contains('?')) {
         dialog.setPattern(name);
     } else {
@@ -491,10 +491,13 @@ std::optional<std::string> QtToolkit::chooseFile(FormView* parentView, const Fil
         dialog.move(area.x() + std::max(0, (area.width() - dialog.width()) / 2),
                     area.y() + std::max(0, (area.height() - dialog.height()) / 3));
     }
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-        return QFile::encodeName(dialog.selectedFiles().first()).toStdString();
+    std::vector<std::string> chosen;
+    if (dialog.exec() == QDialog::Accepted) {
+        for (const QString& file : dialog.selectedFiles()) {
+            chosen.push_back(QFile::encodeName(file).toStdString());
+        }
     }
-    return std::nullopt;
+    return chosen;
 }
 
 } // namespace

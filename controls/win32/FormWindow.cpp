@@ -205,17 +205,21 @@ void FormWindow::dialogClosed() {
     syncDrops();
 }
 
-// One file (any path Explorer gives) is handed to the form, when it takes
-// it now; several, or none, start nothing.
+// The files (any paths Explorer gives, in its order) are handed to the form,
+// when it takes them now; none start nothing.
 void FormWindow::dropped(HDROP drop) {
-    std::wstring file;
-    if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 1) {
-        file.resize(DragQueryFileW(drop, 0, nullptr, 0) + 1);
-        file.resize(DragQueryFileW(drop, 0, file.data(), static_cast<UINT>(file.size())));
+    std::vector<std::string> files;
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT k = 0; k < count; ++k) {
+        std::wstring file(DragQueryFileW(drop, k, nullptr, 0) + 1, L'\0');
+        file.resize(DragQueryFileW(drop, k, file.data(), static_cast<UINT>(file.size())));
+        if (!file.empty()) {
+            files.push_back(WideToUtf8(file));
+        }
     }
     DragFinish(drop);
-    if (!file.empty() && takesDrops() && events_.dropped) {
-        events_.dropped(WideToUtf8(file));
+    if (!files.empty() && takesDrops() && events_.dropped) {
+        events_.dropped(files);
     }
 }
 

@@ -20,7 +20,9 @@ enum : int {
     routePointsField,
     outputField,
     browseButton,
-    fixBox
+    fixBox,
+    joinBox,
+    skipDuplicatesBox
 };
 
 struct Field {
@@ -35,6 +37,18 @@ const std::array<Field, 4> fields{{
     {trackPointsField, N_("Nejvýše bodů ve &stopě:"), N_("bez omezení"), &OptionTexts::trackPoints},
     {routePointsField, N_("Nejvýše bodů v &trase:"), N_("bez omezení"), &OptionTexts::routePoints},
     {outputField, N_("&Výstupní složka:"), N_("vedle vstupního souboru"), &OptionTexts::output},
+}};
+
+struct Box {
+    int id;
+    const char* text;
+    bool OptionTexts::*checked;
+};
+// The check boxes below the folder, top to bottom, the Tab key's order.
+const std::array<Box, 3> boxes{{
+    {fixBox, N_("&Opravit chybné znaky, pro které přístroj soubor odmítne"), &OptionTexts::fix},
+    {joinBox, N_("Spo&jit soubory do jedné sady kusů"), &OptionTexts::join},
+    {skipDuplicatesBox, N_("Vynechat &duplicitní body"), &OptionTexts::skipDuplicates},
 }};
 
 // The system's dialog manager runs the dialog (its owner disabled, Tab, the
@@ -135,11 +149,15 @@ private:
         const std::wstring browseWide = Utf8ToWide(_("P&rocházet…"));
         const wchar_t* browseText = browseWide.c_str();
         HWND browse = child(L"BUTTON", browseButton, browseText, WS_TABSTOP | BS_PUSHBUTTON);
-        const std::wstring fixWide =
-            Utf8ToWide(_("&Opravit chybné znaky, pro které přístroj soubor odmítne"));
-        const wchar_t* fixText = fixWide.c_str();
-        HWND fix = child(L"BUTTON", fixBox, fixText, WS_TABSTOP | BS_AUTOCHECKBOX);
-        SendMessageW(fix, BM_SETCHECK, values_.fix ? BST_CHECKED : BST_UNCHECKED, 0);
+        std::array<HWND, 3> checks{};
+        std::array<std::wstring, 3> checkTexts;
+        for (size_t k = 0; k < boxes.size(); ++k) {
+            checkTexts[k] = Utf8ToWide(_(boxes[k].text));
+            checks[k] =
+                child(L"BUTTON", boxes[k].id, checkTexts[k].c_str(), WS_TABSTOP | BS_AUTOCHECKBOX);
+            SendMessageW(checks[k], BM_SETCHECK,
+                         values_.*boxes[k].checked ? BST_CHECKED : BST_UNCHECKED, 0);
+        }
         HWND ok = child(L"BUTTON", IDOK, L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON);
         HWND cancel =
             child(L"BUTTON", IDCANCEL, Utf8ToWide(_("Storno")).c_str(), WS_TABSTOP | BS_PUSHBUTTON);
@@ -148,7 +166,7 @@ private:
         int lineHeight = 13;
         std::array<int, 4> labelWidths{};
         int browseTextWidth = 0;
-        int fixTextWidth = 0;
+        int widestCheckText = 0;
         {
             HDC dc = GetDC(hwnd_);
             HGDIOBJ old = SelectObject(dc, font_);
@@ -164,7 +182,9 @@ private:
                 labelWidths[k] = width(labelTexts[k].c_str());
             }
             browseTextWidth = width(browseText);
-            fixTextWidth = width(fixText);
+            for (const std::wstring& text : checkTexts) {
+                widestCheckText = std::max(widestCheckText, width(text.c_str()));
+            }
             SelectObject(dc, old);
             ReleaseDC(hwnd_, dc);
         }
@@ -181,10 +201,10 @@ private:
         const int limitWidth = scaled(90);
         const int browseWidth = std::max(buttonWidth, browseTextWidth + scaled(16));
         // The box and the gap before its text.
-        const int fixWidth = fixTextWidth + scaled(20);
-        const int fixHeight = std::max(lineHeight, scaled(17));
+        const int checkWidth = widestCheckText + scaled(20);
+        const int checkHeight = std::max(lineHeight, scaled(17));
         const int clientWidth = std::max({limitLeft + limitWidth + margin, scaled(360),
-                                          2 * margin + labelWidths[3], 2 * margin + fixWidth});
+                                          2 * margin + labelWidths[3], 2 * margin + checkWidth});
 
         // The limits: a label left of each field.
         for (size_t k = 0; k < 3; ++k) {
@@ -201,11 +221,16 @@ private:
                    fieldHeight, FALSE);
         MoveWindow(browse, clientWidth - margin - browseWidth,
                    folderTop - (buttonHeight - fieldHeight) / 2, browseWidth, buttonHeight, FALSE);
-        // The check box below the folder.
-        const int fixTop = folderTop + fieldHeight + scaled(12);
-        MoveWindow(fix, margin, fixTop, fixWidth, fixHeight, FALSE);
+        // The check boxes below the folder, one under another.
+        const int checksTop = folderTop + fieldHeight + scaled(12);
+        const int checkStep = checkHeight + scaled(6);
+        for (size_t k = 0; k < checks.size(); ++k) {
+            MoveWindow(checks[k], margin, checksTop + static_cast<int>(k) * checkStep, checkWidth,
+                       checkHeight, FALSE);
+        }
         // OK and Storno at the bottom right.
-        const int buttonsTop = fixTop + fixHeight + scaled(16);
+        const int buttonsTop =
+            checksTop + static_cast<int>(checks.size() - 1) * checkStep + checkHeight + scaled(16);
         MoveWindow(cancel, clientWidth - margin - buttonWidth, buttonsTop, buttonWidth,
                    buttonHeight, FALSE);
         MoveWindow(ok, clientWidth - margin - gap - 2 * buttonWidth, buttonsTop, buttonWidth,
@@ -257,7 +282,9 @@ private:
         for (const Field& field : fields) {
             typed.*field.text = WideToUtf8(text(field.id));
         }
-        typed.fix = IsDlgButtonChecked(hwnd_, fixBox) == BST_CHECKED;
+        for (const Box& box : boxes) {
+            typed.*box.checked = IsDlgButtonChecked(hwnd_, box.id) == BST_CHECKED;
+        }
         const std::string wrong = check_ ? check_(typed) : std::string();
         if (!wrong.empty()) {
             MessageBoxW(hwnd_, Utf8ToWide(wrong).c_str(), Utf8ToWide(_("Možnosti")).c_str(),

@@ -19,8 +19,15 @@ constexpr Value values[] = {{L"count", &OptionTexts::count},
                             {L"trackPoints", &OptionTexts::trackPoints},
                             {L"routePoints", &OptionTexts::routePoints},
                             {L"output", &OptionTexts::output}};
-// Whether to mend, as the text "1" or "0".
-constexpr const wchar_t* fixName = L"fix";
+// The check boxes, each as the text "1" or "0": whether to mend, to join
+// the inputs, to leave duplicate waypoints out.
+struct Flag {
+    const wchar_t* name;
+    bool OptionTexts::*on;
+};
+constexpr Flag flags[] = {{L"fix", &OptionTexts::fix},
+                          {L"join", &OptionTexts::join},
+                          {L"skipDuplicates", &OptionTexts::skipDuplicates}};
 
 std::string reason(LSTATUS status) {
     return ErrorReason(std::error_code(static_cast<int>(status), std::system_category()));
@@ -73,8 +80,10 @@ std::optional<OptionTexts> loadStoredOptions() {
         options.*value.text = readValue(key, value.name);
     }
     // Anything but "1" (none, another text or type) leaves the default:
-    // nothing is mended that the user did not ask for.
-    options.fix = readValue(key, fixName) == "1";
+    // nothing is mended, joined or left out that the user did not ask for.
+    for (const Flag& flag : flags) {
+        options.*flag.on = readValue(key, flag.name) == "1";
+    }
     RegCloseKey(key);
     return options;
 }
@@ -93,8 +102,11 @@ std::string saveStoredOptions(const OptionTexts& options) {
             break;
         }
     }
-    if (status == ERROR_SUCCESS) {
-        status = writeValue(key, fixName, options.fix ? "1" : "0");
+    for (const Flag& flag : flags) {
+        if (status != ERROR_SUCCESS) {
+            break;
+        }
+        status = writeValue(key, flag.name, options.*flag.on ? "1" : "0");
     }
     RegCloseKey(key);
     return status == ERROR_SUCCESS ? "" : reason(status);

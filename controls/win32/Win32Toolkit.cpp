@@ -6,6 +6,7 @@
 #include "controls/win32/Views.h"
 #include "runtime/Text.h"
 
+#include <cwchar>
 #include <map>
 
 #include <commctrl.h>
@@ -124,7 +125,7 @@ public:
         MessageBoxW(owner(), Utf8ToWide(text).c_str(), Utf8ToWide(title).c_str(),
                     MB_OK | (kind == MessageKind::Error ? MB_ICONERROR : 0));
     }
-    std::optional<std::string> chooseFile(FormView* parent, const FileChoice& choice) override;
+    std::vector<std::string> chooseFile(FormView* parent, const FileChoice& choice) override;
     std::optional<OptionTexts>
     editOptions(FormView* parent, const OptionTexts& values,
                 const std::function<std::string(const OptionTexts&)>& check) override {
@@ -174,29 +175,58 @@ private:
     bool quit_ = false;
 };
 
-std::optional<std::string> Win32Toolkit::chooseFile(FormView* parent, const FileChoice& choice) {
+// The paths the dialog chose: one full path or, where several were chosen
+// (a NUL before the first name), the folder and then each name, each ended
+// by a NUL, and one more NUL.
+std::vector<std::string> chosenPaths(const std::wstring& buffer, WORD nameOffset) {
+    if (nameOffset == 0 || buffer[nameOffset - 1] != L'\0') {
+        return {WideToUtf8(buffer.c_str())};
+    }
+    std::wstring folder = buffer.c_str();
+    if (folder.empty() || folder.back() != L'\\') {
+        folder += L'\\';
+    }
+    std::vector<std::string> paths;
+    for (const wchar_t* at = buffer.c_str() + nameOffset; *at != L'\0'; at += std::wcslen(at) + 1) {
+        paths.push_back(WideToUtf8(folder + at));
+    }
+    return paths;
+}
+
+std::vector<std::string> Win32Toolkit::chooseFile(FormView* parent, const FileChoice& choice) {
     std::wstring file = Utf8ToWide(choice.fileName);
-    file.resize(32768, L'\0');
+    // Room for the names of some thousands of files chosen at once.
+    file.resize(choice.multiple ? 1 << 18 : 32768, L'\0');
     const std::wstring folder = Utf8ToWide(choice.initialDir);
     // The dialog wants the extension without its dot.
     std::wstring extension = Utf8ToWide(choice.defaultExt);
     if (!extension.empty() && extension[0] == L'.') {
         extension.erase(0, 1);
     }
+    // One list of file types: the name with its patterns, then the patterns,
+    // each ended by a NUL, and one more NUL.
+    std::wstring filter;
+    const bool pattern = choice.fileName.find_first_of("*?") != std::string::npos;
+    if (!choice.filterName.empty() && pattern) {
+        const std::wstring patterns = Utf8ToWide(choice.fileName);
+        filter = Utf8ToWide(choice.filterName) + L" (" + patterns + L")" + L'\0' + patterns + L'\0';
+    }
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     auto* window = dynamic_cast<FormWindow*>(parent);
     dialog.hwndOwner = window ? window->handle() : owner();
+    dialog.lpstrFilter = filter.empty() ? nullptr : filter.c_str();
     dialog.lpstrFile = file.data();
     dialog.nMaxFile = static_cast<DWORD>(file.size());
     dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
     dialog.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
-    dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
+    dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR |
+                   (choice.multiple ? OFN_ALLOWMULTISELECT : 0);
     const DialogOpen open(form_);
     if (!GetOpenFileNameW(&dialog)) {
-        return std::nullopt;
+        return {};
     }
-    return WideToUtf8(file.c_str());
+    return chosenPaths(file, dialog.nFileOffset);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "window/WindowFixture.h"
 
 #include "controls/Dialogs.h"
+#include "support/SplitRules.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -38,35 +40,38 @@ template <class T> bool isOpen() {
 }
 
 // Answers the file dialog the button opens: checks how it was set up, then
-// chooses `file` (empty: cancels).
-void answerDialog(QFileDialog* dialog, const QString& file, bool* checked) {
+// chooses `files` (typed as the user types several, each in quotes; none:
+// cancels).
+void answerDialog(QFileDialog* dialog, const QStringList& files, bool* checked) {
     *checked = true;
     EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
-    EXPECT_EQ(dialog->fileMode(), QFileDialog::AnyFile);
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
     EXPECT_EQ(dialog->defaultSuffix(), "gpx");
     EXPECT_TRUE(dialog->isSizeGripEnabled());
     EXPECT_EQ(QDir(dialog->directory()).canonicalPath(),
               QDir(QCoreApplication::applicationDirPath()).canonicalPath());
     auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
     ASSERT_TRUE(name);
-    EXPECT_EQ(name->text(), "*.gpx");
+    EXPECT_EQ(name->text(), "*.gpx *.zip");
     EXPECT_FALSE(dialog->findChild<QWidget*>("fileTypeCombo")->isVisible());
     // Centred across the window's screen, its top a third of the way down.
     const QRect area = dialog->parentWidget()->screen()->availableGeometry();
     EXPECT_NEAR(dialog->x() - area.x(), (area.width() - dialog->width()) / 2, 3);
     EXPECT_NEAR(dialog->y() - area.y(), (area.height() - dialog->height()) / 3, 3);
-    // It lists GPX files; another pattern typed as the name lists others.
-    EXPECT_EQ(dialog->nameFilters(), QStringList{"*.gpx"});
+    // It lists GPX files and zips; another pattern typed as the name lists
+    // others.
+    EXPECT_EQ(dialog->nameFilters(), QStringList{"*.gpx *.zip"});
     name->setText("*.t?t");
     QTest::keyClick(name, Qt::Key_Return);
     EXPECT_TRUE(dialog->isVisible()) << "a pattern chooses no file";
     EXPECT_EQ(dialog->nameFilters(), QStringList{"*.t?t"});
-    if (file.isEmpty()) {
+    if (files.isEmpty()) {
         dialog->reject();
-    } else {
-        name->setText(file);
-        QTest::keyClick(name, Qt::Key_Return);
+        return;
     }
+    name->setText(files.size() == 1 ? files.first() : '"' + files.join("\" \"") + '"');
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_FALSE(dialog->isVisible()) << "the files were not taken";
 }
 
 TEST_F(WindowTest, ButtonIsHiddenUntilTheStartActionShowsIt) {
@@ -91,7 +96,7 @@ TEST_P(ChooseFileTest, ButtonSplitsTheChosenFileAndTheWindowStays) {
     showAndStart("2");
     const size_t linesBefore = form->Memo1.Lines().size();
     bool checked = false;
-    const QString answer = *c.name ? QString::fromStdString(input) : QString();
+    const QStringList answer = *c.name ? QStringList{QString::fromStdString(input)} : QStringList{};
     when(isOpen<QFileDialog>, [&] { answerDialog(openModal<QFileDialog>(), answer, &checked); });
     QTest::mouseClick(widget(form->BitBtn1), Qt::LeftButton);
     EXPECT_TRUE(checked) << "the dialog was shown";
@@ -111,6 +116,43 @@ TEST_P(ChooseFileTest, ButtonSplitsTheChosenFileAndTheWindowStays) {
 INSTANTIATE_TEST_SUITE_P(Choices, ChooseFileTest,
                          ::testing::Values(Choice{"caches.gpx", "caches000.gpx"},
                                            Choice{"track.txt", "track000.txt"}, Choice{"", ""}));
+
+// Several chosen at once, a zip among them: each is split as a run of its own
+// (the zip's GPX file from the zip, its pieces beside it), and one line after
+// them all counts them.
+TEST_F(WindowTest, SeveralChosenFilesAreEachSplitWithOneLineOnThemAll) {
+    const std::string first = writeGpx("first.gpx", 40);
+    const std::string second = writeGpx("second.txt", 40);
+    std::filesystem::create_directory(path("in"));
+    const std::string zipped = writeGpx("in/zipped.gpx", 40);
+    const std::string zip = writeZip("third.zip", {"in/zipped.gpx"});
+    showAndStart("2");
+    bool checked = false;
+    when(isOpen<QFileDialog>, [&] {
+        answerDialog(openModal<QFileDialog>(),
+                     {QString::fromStdString(first), QString::fromStdString(second),
+                      QString::fromStdString(zip)},
+                     &checked);
+    });
+    QTest::mouseClick(widget(form->BitBtn1), Qt::LeftButton);
+    EXPECT_TRUE(checked) << "the dialog was shown";
+    size_t pieces = 0;
+    for (const auto& [input, piecesOf] : {std::pair{first, first}, std::pair{second, second},
+                                          std::pair{zipped, path("zipped.gpx")}}) {
+        SCOPED_TRACE(input);
+        const auto made = listPieces(piecesOf);
+        EXPECT_GT(made.size(), 1u);
+        EXPECT_EQ(checkPieces(readFile(input), 2048, fixedStamp, made), "");
+        pieces += made.size();
+    }
+    EXPECT_TRUE(logHas(*form, "Zvolen soubor : " + second));
+    EXPECT_EQ(form->Memo1.Lines().back(),
+              "Rozděleno vstupů : 3, s chybou : 0, vytvořeno souborů celkem : " +
+                  std::to_string(pieces));
+    EXPECT_EQ(errorText(), "");
+    EXPECT_TRUE(window()->isVisible());
+    EXPECT_TRUE(widget(form->BitBtn1)->isEnabled()) << "ready for the next files";
+}
 
 TEST_F(WindowTest, FilesCanBeSplitOneAfterAnother) {
     const std::string first = writeGpx("one.gpx", 30);

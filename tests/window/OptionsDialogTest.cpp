@@ -36,9 +36,13 @@ protected:
             field->clear();
             QTest::keyClicks(field, QString::fromStdString(*text));
         }
-        auto* fix = open->findChild<QCheckBox*>("fix");
-        if (fix->isChecked() != values.fix) {
-            QTest::mouseClick(fix, Qt::LeftButton, {}, QPoint(4, fix->height() / 2));
+        const std::pair<const char*, bool> boxes[] = {
+            {"fix", values.fix}, {"join", values.join}, {"skipDuplicates", values.skipDuplicates}};
+        for (const auto& [name, checked] : boxes) {
+            auto* box = open->findChild<QCheckBox*>(name);
+            if (box->isChecked() != checked) {
+                QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+            }
         }
     }
     static void press(const QString& caption) {
@@ -106,6 +110,66 @@ TEST_F(OptionsDialogTest, SetSaveStartAgainSeeThemAndSplitWithThem) {
     EXPECT_EQ(pieces.size(), 5u);
     EXPECT_EQ(checkPieces(readFile(path("trip.gpx")), SplitLimits{0, 2, 3, 3}, fixedStamp, pieces),
               "");
+}
+
+// The check boxes below "Opravit chybné znaky": stored as 1 or 0 (anything
+// but 1 is off), shown again, and a stored join with skipped duplicates makes
+// the files chosen together one set of pieces.
+TEST_F(OptionsDialogTest, JoinAndSkipDuplicatesAreStoredShownAndUsed) {
+    fs::create_directories(dir.file("config/Dortel GPX"));
+    writeFile(dir.file("config/Dortel GPX/dortelgpx.conf"),
+              "[General]\ncount=\ntrackPoints=\nroutePoints=\noutput=\njoin=yes\n"
+              "skipDuplicates=1\nfix=true\n");
+    start({});
+    EXPECT_EQ(form->Stored, (OptionTexts{"", "", "", "", false, false, true}));
+    showAndStart("0");
+    when([] { return dialog() != nullptr; },
+         [&] {
+             EXPECT_FALSE(dialog()->findChild<QCheckBox*>("join")->isChecked());
+             EXPECT_TRUE(dialog()->findChild<QCheckBox*>("skipDuplicates")->isChecked());
+             fill({"", "", "", "", false, true, true});
+             press("OK");
+         });
+    form->BitBtn2.Click();
+    for (const char* line : {"fix=0", "join=1", "skipDuplicates=1"}) {
+        EXPECT_NE(settings().find(line), std::string::npos) << line << " in " << settings();
+    }
+
+    start({});
+    EXPECT_EQ(form->Stored, (OptionTexts{"", "", "", "", false, true, true}));
+    showAndStart("2");
+    bool join = false;
+    bool skip = false;
+    when([] { return dialog() != nullptr; },
+         [&] {
+             join = dialog()->findChild<QCheckBox*>("join")->isChecked();
+             skip = dialog()->findChild<QCheckBox*>("skipDuplicates")->isChecked();
+             press("Storno");
+         });
+    form->BitBtn2.Click();
+    EXPECT_TRUE(join);
+    EXPECT_TRUE(skip);
+    // GC0 to GC39, and GC20 to GC59: 60 waypoints once each.
+    writeFile(path("a.gpx"), gpxFixture(40, 80));
+    writeFile(path("b.gpx"), gpxHeader() + gpxWaypoints(40, 80, 20) + "</gpx>\r\n");
+    TOpenDialog::setNextFiles(std::vector{path("a.gpx"), path("b.gpx")});
+    form->BitBtn1.Click();
+    EXPECT_EQ(errorText(), "");
+    EXPECT_TRUE(listPieces(path("b.gpx")).empty()) << "one set of pieces, after the first file";
+    const auto pieces = listPieces(path("a.gpx"));
+    EXPECT_GT(pieces.size(), 1u);
+    std::string names;
+    for (const std::string& piece : pieces) {
+        for (size_t at = piece.find("<name>"); at != std::string::npos;
+             at = piece.find("<name>", at + 1)) {
+            names += piece.substr(at + 6, piece.find('<', at + 6) - at - 6) + " ";
+        }
+    }
+    std::string expected;
+    for (int n = 0; n < 60; ++n) {
+        expected += "GC" + std::to_string(n) + " ";
+    }
+    EXPECT_EQ(names, expected);
 }
 
 TEST_F(OptionsDialogTest, StoredValuesThatMakeNoSenseAreReportedOnceAndKept) {

@@ -116,7 +116,7 @@ TEST_F(StartActionTest, OptionsWithoutAFileHoldForTheRunsOfTheSession) {
     EXPECT_TRUE(form->BitBtn1.Visible());
     for (int run = 0; run < 2; ++run) {
         writeFile(path("caches.gpx"), readFile(TEST_DATA_DIR "/caches.gpx"));
-        app->call([this] { form->FormDropFile(path("caches.gpx")); });
+        app->call([this] { form->FormDropFile({path("caches.gpx")}); });
         EXPECT_EQ(errorText(), "");
         EXPECT_EQ(listPieces(path("out/caches.gpx")).size(), 3u);
         EXPECT_FALSE(fileExists(path("caches000.gpx")));

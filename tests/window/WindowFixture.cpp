@@ -60,6 +60,17 @@ std::string WindowTest::writeGpx(const std::string& name, int waypoints) const {
     return path(name);
 }
 
+std::string WindowTest::writeZip(const std::string& name,
+                                 const std::vector<std::string>& members) const {
+    std::string command = "python3 '" MAKEZIP_SCRIPT "' '" + path(name) + "'";
+    for (const std::string& member : members) {
+        command +=
+            " 'deflated:" + member.substr(member.find_last_of('/') + 1) + "=" + path(member) + "'";
+    }
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return path(name);
+}
+
 void WindowTest::when(std::function<bool()> ready, std::function<void()> action) {
     // Owned by the window, so a condition that never comes true ends with it.
     auto* timer = new QTimer(window());

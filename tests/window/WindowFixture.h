@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The program's window on the Qt toolkit (on the offscreen platform). The
 // widgets are found by their controls' names.
@@ -25,6 +26,9 @@ protected:
     void showAndStart(const std::string& size);
     // A GPX file of `waypoints` waypoints, about 150 bytes each.
     std::string writeGpx(const std::string& name, int waypoints) const;
+    // A zip (deflated) of the files of the test's folder named in members,
+    // each under its name without folders.
+    std::string writeZip(const std::string& name, const std::vector<std::string>& members) const;
     // Runs `action` once, from the event loop (a pump or a modal box's loop),
     // as soon as `ready` holds.
     void when(std::function<bool()> ready, std::function<void()> action);

@@ -7,6 +7,7 @@
 #include "runtime/Language.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QLabel>
@@ -23,6 +24,8 @@ struct Shown {
     const char* options;
     const char* dialogTitle;
     const char* cancel;
+    // The dialog's check boxes, top to bottom.
+    std::vector<std::string> boxes;
 };
 
 void PrintTo(const Shown& shown, std::ostream* out) {
@@ -35,10 +38,18 @@ const Shown czech{"cs",
                   "&Vyber GPX soubor",
                   "&Možnosti…",
                   "Možnosti",
-                  "Storno"};
-const Shown english{
-    "en",    "Dortel GPX files", "Size of the pieces", "&Choose GPX file", "&Options…", "Options",
-    "Cancel"};
+                  "Storno",
+                  {"&Opravit chybné znaky, pro které přístroj soubor odmítne",
+                   "Spo&jit soubory do jedné sady kusů", "Vynechat &duplicitní body"}};
+const Shown english{"en",
+                    "Dortel GPX files",
+                    "Size of the pieces",
+                    "&Choose GPX file",
+                    "&Options…",
+                    "Options",
+                    "Cancel",
+                    {"&Fix bad characters for which a receiver refuses the file",
+                     "&Join the files into one set of pieces", "Leave out &duplicate waypoints"}};
 
 class WindowLanguageTest : public WindowTest, public ::testing::WithParamInterface<Shown> {
 protected:
@@ -93,22 +104,39 @@ TEST_P(WindowLanguageTest, OptionsDialogSpeaksTheLanguage) {
     showAndStart("5000");
     std::string title;
     std::vector<std::string> buttons;
+    std::vector<std::string> boxes;
     bool fits = true;
+    bool inOrder = true;
     when([] { return dialog() != nullptr; },
          [&] {
              title = dialog()->windowTitle().toStdString();
+             int okTop = 0;
              for (auto* button : dialog()->findChildren<QPushButton*>()) {
                  buttons.push_back(button->text().toStdString());
+                 okTop = button->text() == "OK" ? button->mapTo(dialog(), QPoint()).y() : okTop;
              }
              for (auto* label : dialog()->findChildren<QLabel*>()) {
                  fits = fits && label->sizeHint().width() <= label->width();
+             }
+             // One under another, left-aligned, above OK and Storno.
+             auto found = dialog()->findChildren<QCheckBox*>();
+             std::sort(found.begin(), found.end(),
+                       [](const QWidget* a, const QWidget* b) { return a->y() < b->y(); });
+             for (qsizetype k = 0; k < found.size(); ++k) {
+                 boxes.push_back(found[k]->text().toStdString());
+                 fits = fits && found[k]->sizeHint().width() <= found[k]->width();
+                 inOrder = inOrder && found[k]->x() == found[0]->x() &&
+                           found[k]->geometry().bottom() <
+                               (k + 1 < found.size() ? found[k + 1]->y() : okTop);
              }
              dialog()->reject();
          });
     form->BitBtn2.Click();
     EXPECT_EQ(title, shown.dialogTitle);
     EXPECT_NE(std::find(buttons.begin(), buttons.end(), shown.cancel), buttons.end());
-    EXPECT_TRUE(fits) << "a label of the dialog is cut short";
+    EXPECT_EQ(boxes, shown.boxes);
+    EXPECT_TRUE(fits) << "a label or a check box of the dialog is cut short";
+    EXPECT_TRUE(inOrder) << "the check boxes are not one under another above the buttons";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, WindowLanguageTest, ::testing::Values(czech, english),

@@ -2,8 +2,9 @@
 // HKEY_CURRENT_USER\Software\Dortel GPX, through the Win32 toolkit, on the
 // real registry (under Wine, the test prefix's). Saved texts come back as
 // they were, as string values other programs read; a missing key gives
-// nothing, a missing value empty text, a value of another type "?". Fix is
-// the string "1" or "0"; missing or anything else reads as false.
+// nothing, a missing value empty text, a value of another type "?". The
+// check boxes (fix, join, skipDuplicates) are the string "1" or "0"; missing
+// or anything else reads as false.
 
 #include "controls/win32/Win32Toolkit.h"
 
@@ -19,7 +20,8 @@
 void PrintTo(const OptionTexts& values, std::ostream* out) {
     *out << "{count \"" << values.count << "\", trackPoints \"" << values.trackPoints
          << "\", routePoints \"" << values.routePoints << "\", output \"" << values.output
-         << "\", fix " << values.fix << "}";
+         << "\", fix " << values.fix << ", join " << values.join << ", skipDuplicates "
+         << values.skipDuplicates << "}";
 }
 
 namespace {
@@ -65,9 +67,9 @@ protected:
 TEST_F(StoredOptionsTest, SavedOptionsLoadAsTheyWereAsStringValues) {
     // The last replaces the ones before, also with empty texts.
     const std::vector<OptionTexts> saved{
-        {"300", "10000", "250", "C:\\Mapy\\žluťoučký kůň\\GPX", true},
-        {"1", "", "2", "\\\\server\\sdílené\\Ελληνικά 😀", false},
-        {"", "", "", "", true},
+        {"300", "10000", "250", "C:\\Mapy\\žluťoučký kůň\\GPX", true, true, true},
+        {"1", "", "2", "\\\\server\\sdílené\\Ελληνικά 😀", false, true, false},
+        {"", "", "", "", true, false, true},
         {"abc", " 5 ", "-1", std::string(3000, 'x') + "\\ř", false},
     };
     for (const OptionTexts& values : saved) {
@@ -86,8 +88,12 @@ TEST_F(StoredOptionsTest, SavedOptionsLoadAsTheyWereAsStringValues) {
     EXPECT_EQ(readRaw(L"output"),
               Raw(REG_SZ, L"C:\\Mapy\\\u017elu\u0165ou\u010dk\u00fd k\u016f\u0148"));
     EXPECT_EQ(readRaw(L"fix"), Raw(REG_SZ, L"1"));
-    ASSERT_EQ(toolkit().saveOptions({"7", "8", "9", "C:\\Mapy"}), "");
+    EXPECT_EQ(readRaw(L"join"), Raw(REG_SZ, L"0"));
+    EXPECT_EQ(readRaw(L"skipDuplicates"), Raw(REG_SZ, L"0"));
+    ASSERT_EQ(toolkit().saveOptions({"7", "8", "9", "C:\\Mapy", false, true, true}), "");
     EXPECT_EQ(readRaw(L"fix"), Raw(REG_SZ, L"0"));
+    EXPECT_EQ(readRaw(L"join"), Raw(REG_SZ, L"1"));
+    EXPECT_EQ(readRaw(L"skipDuplicates"), Raw(REG_SZ, L"1"));
 }
 
 TEST_F(StoredOptionsTest, NothingWhereTheKeyIsMissing) {
@@ -113,10 +119,12 @@ TEST_F(StoredOptionsTest, MissingValuesReadAsEmptyTextAndNoFix) {
     EXPECT_EQ(toolkit().loadOptions(), (OptionTexts{"", "", "250", "D:\\GPX"}));
     setString(L"fix", L"1");
     EXPECT_EQ(toolkit().loadOptions(), (OptionTexts{"", "", "250", "D:\\GPX", true}));
+    setString(L"skipDuplicates", L"1");
+    EXPECT_EQ(toolkit().loadOptions(), (OptionTexts{"", "", "250", "D:\\GPX", true, false, true}));
 }
 
-// Texts that are not strings read as "?"; a fix that is not the string "1"
-// or "0" as false, the default, as it reads where it is missing.
+// Texts that are not strings read as "?"; a check box that is not the
+// string "1" or "0" as false, the default, as it reads where it is missing.
 TEST_F(StoredOptionsTest, ValuesThatMakeNoSenseReadAsQuestionMarkOrNoFix) {
     const DWORD number = 300;
     const BYTE bytes[] = {'3', 0, '0', 0, 0, 0};
@@ -130,24 +138,30 @@ TEST_F(StoredOptionsTest, ValuesThatMakeNoSenseReadAsQuestionMarkOrNoFix) {
     setRaw(L"output", REG_MULTI_SZ, several.c_str(),
            static_cast<DWORD>((several.size() + 1) * sizeof(wchar_t)));
     const DWORD one = 1;
-    setRaw(L"fix", REG_DWORD, &one, sizeof one);
-    EXPECT_EQ(toolkit().loadOptions(), (OptionTexts{"?", "?", "?", "?", false}));
+    for (const wchar_t* flag : {L"fix", L"join", L"skipDuplicates"}) {
+        setRaw(flag, REG_DWORD, &one, sizeof one);
+    }
+    EXPECT_EQ(toolkit().loadOptions(), (OptionTexts{"?", "?", "?", "?", false, false, false}));
 
     // One odd value among good ones spoils only itself.
-    ASSERT_EQ(toolkit().saveOptions({"1", "2", "3", "E:\\", true}), "");
+    ASSERT_EQ(toolkit().saveOptions({"1", "2", "3", "E:\\", true, true, true}), "");
     setRaw(L"output", REG_EXPAND_SZ, expandable.c_str(),
            static_cast<DWORD>((expandable.size() + 1) * sizeof(wchar_t)));
-    EXPECT_EQ(toolkit().loadOptions(), (OptionTexts{"1", "2", "3", "?", true}));
+    EXPECT_EQ(toolkit().loadOptions(), (OptionTexts{"1", "2", "3", "?", true, true, true}));
     setRaw(L"count", REG_NONE, nullptr, 0);
-    EXPECT_EQ(toolkit().loadOptions(), (OptionTexts{"?", "2", "3", "?", true}));
+    EXPECT_EQ(toolkit().loadOptions(), (OptionTexts{"?", "2", "3", "?", true, true, true}));
     for (const wchar_t* text : {L"true", L"yes", L"2", L"01", L" 1", L"-1", L""}) {
         SCOPED_TRACE(text);
-        setString(L"fix", text);
-        EXPECT_EQ(toolkit().loadOptions(), (OptionTexts{"?", "2", "3", "?", false}));
+        for (const wchar_t* flag : {L"fix", L"join", L"skipDuplicates"}) {
+            setString(flag, text);
+        }
+        EXPECT_EQ(toolkit().loadOptions(), (OptionTexts{"?", "2", "3", "?", false, false, false}));
     }
     // The bytes of the string "1", as another type.
-    setRaw(L"fix", REG_BINARY, L"1", 2 * sizeof(wchar_t));
-    EXPECT_EQ(toolkit().loadOptions(), (OptionTexts{"?", "2", "3", "?", false}));
+    for (const wchar_t* flag : {L"fix", L"join", L"skipDuplicates"}) {
+        setRaw(flag, REG_BINARY, L"1", 2 * sizeof(wchar_t));
+    }
+    EXPECT_EQ(toolkit().loadOptions(), (OptionTexts{"?", "2", "3", "?", false, false, false}));
 }
 
 // Other programs may store a string without its closing NUL, with several,

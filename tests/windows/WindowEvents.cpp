@@ -7,9 +7,12 @@
 //   window_events drop FOLDER
 //     started with FOLDER\started.txt (the extension message; the window
 //     takes no drop while it is open), then drops one file
-//     (FOLDER\dropped.txt: split at 2 KiB), then two (FOLDER\one.gpx and
-//     FOLDER\two.gpx: nothing starts), then FOLDER\big.gpx and, during its
-//     run (the window takes no drop then), FOLDER\late.gpx (not split).
+//     (FOLDER\dropped.txt: split at 2 KiB), then three (FOLDER\one.gpx,
+//     FOLDER\gone.gpx, which is not there, and FOLDER\three.zip, which holds
+//     zipped.gpx: the two split, one error box names gone.gpx), then the
+//     folder FOLDER\maps with FOLDER\two.gpx (a message names the folder,
+//     nothing is split), then FOLDER\big.gpx and, during its run (the
+//     window takes no drop then), FOLDER\late.gpx (not split).
 //   window_events shot FILE.bmp
 //     the client area once the window shows its button, as a 24-bit BMP.
 //   window_events rescale FILE.bmp DPI
@@ -102,6 +105,18 @@ void drop(const std::vector<std::wstring>& files) {
     PostMessageW(form, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
 }
 
+// The text of the message box (or error box) that is open, or "".
+std::string boxText() {
+    HWND box = shownWindow(L"#32770");
+    if (!box) {
+        return {};
+    }
+    // A message box shows its text in the static control 0xFFFF.
+    wchar_t text[1024] = {};
+    GetDlgItemTextW(box, 0xFFFF, text, 1024);
+    return WideToUtf8(text);
+}
+
 // The test's steps, one a tick until it returns true; a tick may come in the
 // middle of a run, from the loop that the run pumps.
 std::vector<std::function<bool()>> steps;
@@ -160,15 +175,53 @@ void dropSteps(const std::wstring& folder) {
             check(exists(in(folder, L"dropped000.txt")) && exists(in(folder, L"dropped001.txt")),
                   "one dropped file is split, also when the program was started with a file");
             check(IsWindowVisible(form), "the window stays open after the dropped file's run");
-            logBefore = logText();
-            drop({in(folder, L"one.gpx"), in(folder, L"two.gpx")});
+            drop({in(folder, L"one.gpx"), in(folder, L"gone.gpx"), in(folder, L"three.zip")});
             return true;
         },
-        halfASecond,
+        // Each split as a run of its own, one line on them all, and one
+        // error box naming the one that failed.
         [folder] {
-            check(logText() == logBefore && !exists(in(folder, L"one000.gpx")) &&
-                      !exists(in(folder, L"two000.gpx")),
-                  "two dropped files start nothing");
+            const std::string text = boxText();
+            if (text.empty()) {
+                return false;
+            }
+            const std::string gone = WideToUtf8(in(folder, L"gone.gpx"));
+            check(text == "Nepodařilo se rozdělit : „" + gone + "“",
+                  "one error box names the file that failed: " + text);
+            check(exists(in(folder, L"one001.gpx")) && exists(in(folder, L"zipped001.gpx")),
+                  "the other dropped files are split, the zip's GPX file beside the zip");
+            check(logText().find("\r\nRozděleno vstupů : 2, s chybou : 1 („" + gone + "“)") !=
+                      std::string::npos,
+                  "one line counts the dropped files");
+            PostMessageW(shownWindow(L"#32770"), WM_COMMAND, IDOK, 0);
+            return true;
+        },
+        [folder] {
+            if (shownWindow(L"#32770") || !takesDrops()) {
+                return false;
+            }
+            logBefore = logText();
+            drop({in(folder, L"maps"), in(folder, L"two.gpx")});
+            return true;
+        },
+        // A folder among them: a message names it, and nothing is split.
+        [folder] {
+            const std::string text = boxText();
+            if (text.empty()) {
+                return false;
+            }
+            check(text == "Složku nelze rozdělit: " + WideToUtf8(in(folder, L"maps")) +
+                              ". Přetáhněte soubory GPX nebo zip.",
+                  "a dropped folder is refused with a message: " + text);
+            PostMessageW(shownWindow(L"#32770"), WM_COMMAND, IDOK, 0);
+            return true;
+        },
+        [folder] {
+            if (shownWindow(L"#32770") || !takesDrops()) {
+                return false;
+            }
+            check(logText() == logBefore && !exists(in(folder, L"two000.gpx")),
+                  "nothing is split when a folder is dropped");
             doneBefore = runsDone();
             drop({in(folder, L"big.gpx")});
             return true;

@@ -18,7 +18,13 @@
 #     clear it: Enter stores fix "0";
 #  4. a stored count that makes no sense (abc) is not used: the same run
 #     splits by size alone, so the file stays whole (no piece, or one with
-#     every waypoint).
+#     every waypoint);
+#  5. Alt+J ("Spojit soubory do jedné sady kusů") and Alt+D ("Vynechat
+#     duplicitní body") and Enter store join "1" and skipDuplicates "1"; the
+#     program started with two files whose waypoints' names overlap makes
+#     one set of pieces named after the first, each name once; started
+#     again, the dialog shows the boxes ticked: Alt+J and Enter store join
+#     "0".
 # usage: options.sh DORTELGPX_EXE [WINDOW_LOG_EXE]
 #   (in Xvfb, Wine set up: see wine-session.sh; WINDOW_LOG_EXE, which prints
 #   the window's log, by default tests/window_log.exe beside the program)
@@ -202,3 +208,42 @@ pieces=$(ls "$work" | grep -c '^a[0-9][0-9][0-9]\.gpx$' || true)
 [ "$pieces" -eq 0 ] || [ "$(waypoints "$work/a000.gpx")" -eq 7 ] ||
     fail "count abc: the one piece holds $(waypoints "$work/a000.gpx") waypoints, not 7"
 echo "stored count abc: split by size alone, $pieces pieces"
+
+# 5. The check boxes of the join and the duplicates, stored and used.
+wine reg add "$key" /v count /d "" /f >/dev/null 2>&1 || fail "could not store an empty count"
+start 5
+id=$(window "Dortel GPX souborů" 1200 "$pid") || fail "no window for the join's boxes"
+open_options "$id"
+keys "$dialog" key alt+j
+keys "$dialog" key alt+d
+keys "$dialog" key Return
+wait_shown_options 100 0 "Enter left the dialog open after Alt+J and Alt+D"
+[ "$(stored join)" = "REG_SZ 1" ] || fail "Alt+J and Enter stored join $(stored join), not REG_SZ 1"
+[ "$(stored skipDuplicates)" = "REG_SZ 1" ] ||
+    fail "Alt+D and Enter stored skipDuplicates $(stored skipDuplicates), not REG_SZ 1"
+[ "$(stored fix)" = "REG_SZ 0" ] || fail "the boxes of the join changed fix: $(stored fix)"
+close_and_wait "$id"
+[ "$status" -eq 0 ] || fail "closed after ticking the join's boxes: exit status $status"
+# WPT0 to WPT99, and WPT0 to WPT149: 150 names.
+gpx_file "$work/j1.gpx" 100 '  <name>WPT%d</name>\r\n'
+gpx_file "$work/j2.gpx" 150 '  <name>WPT%d</name>\r\n'
+start 5b j1.gpx j2.gpx 2
+finish "$pid" 1200 || fail "j1.gpx j2.gpx with join: exit status $?: $(cat "$work/out5b.txt")"
+[ -z "$(ls "$work" | grep '^j2[0-9]')" ] || fail "the joined files made pieces of j2.gpx: $(ls "$work")"
+pieces=$(ls "$work" | grep -c '^j1[0-9][0-9][0-9]\.gpx$' || true)
+[ "$pieces" -gt 1 ] || fail "the joined files made $pieces pieces: $(ls "$work")"
+names=$(cat "$work"/j1[0-9][0-9][0-9].gpx | grep -o '<name>WPT[0-9]*</name>' | sort)
+[ "$(echo "$names" | wc -l)" -eq 150 ] && [ "$(echo "$names" | sort -u | wc -l)" -eq 150 ] ||
+    fail "the joined pieces hold $(echo "$names" | wc -l) names, $(echo "$names" | sort -u | wc -l) of them different, not 150"
+echo "Alt+J and Alt+D stored join 1 and skipDuplicates 1: two files made $pieces pieces, each name once"
+start 5c
+id=$(window "Dortel GPX souborů" 1200 "$pid") || fail "no window started again after the join"
+open_options "$id"
+keys "$dialog" key alt+j
+keys "$dialog" key Return
+wait_shown_options 100 0 "Enter left the dialog open after Alt+J"
+[ "$(stored join)" = "REG_SZ 0" ] || fail "Alt+J on the ticked box stored join $(stored join), not REG_SZ 0"
+[ "$(stored skipDuplicates)" = "REG_SZ 1" ] || fail "Alt+J changed skipDuplicates: $(stored skipDuplicates)"
+close_and_wait "$id"
+[ "$status" -eq 0 ] || fail "closed after clearing the join: exit status $status"
+echo "the stored boxes shown ticked, Alt+J clears the join: join 0"

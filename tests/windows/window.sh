@@ -4,9 +4,10 @@
 #  1. dortelgpx.exe FILE.gpx 10 shows its window "Dortel GPX souborů" (client
 #     692 × 227, money green), splits and ends with status 0;
 #  2. started without arguments: 10 typed replaces the selected 5000 in the
-#     size field; the button shows; Alt+V opens the file dialog, the file
-#     typed there is split in pieces of 10 KiB and the window stays open until
-#     it is closed (status 0);
+#     size field; the button shows; Alt+V opens the file dialog, the two files
+#     chosen there at once (a GPX file and a zip, typed in quotes in their
+#     folder) are split in pieces of 10 KiB, one line of the log counts them,
+#     and the window stays open until it is closed (status 0);
 #  3. a size that is not a number shows the error report (caption
 #     "Dortel GPX"); once it and the window are closed the status is 1;
 #  4. a file without .gpx shows the extension message; status 2;
@@ -20,22 +21,25 @@
 #  8. files dropped from Explorer (window_events.exe posts the DROPFILES
 #     block inside the program's process, as Wine carries no drop from
 #     another one): one file is split whatever its extension, also when the
-#     program was started with a file; two start nothing; one dropped during
-#     a run starts nothing; the window takes no drop while a run or a dialog
-#     is on;
+#     program was started with a file; of three, a file and a zip are split
+#     and one error box names the third, which is not there; a folder among
+#     them shows a message and nothing is split; one dropped during a run
+#     starts nothing; the window takes no drop while a run or a dialog is on;
 # 10. a real drag from an X program (tests/windows/xdnd-drop.c, the XDND
 #     protocol of Linux file managers, which Wine turns into WM_DROPFILES):
-#     one file is taken and split; two are split neither; during a run the
-#     window refuses the drag, and takes one again once the run is over;
+#     one file is taken and split; two are taken and both split; during a
+#     run the window refuses the drag, and takes one again once the run is
+#     over;
 #  9. the button's picture and text stand together in its middle, at 96 and
 #     144 dots per inch; moved to a screen of 144 dots per inch (WM_DPICHANGED,
 #     which Wine 8 does not send by itself), the window started at 96 takes
 #     the suggested place and looks as it does when started at 144: its
 #     screenshot is the same, but for the parts Wine draws at the system's
 #     metrics (the log's scroll bar, the up-down arrows).
-# usage: window.sh DORTELGPX_EXE [WINDOW_FIT_EXE [WINDOW_EVENTS_EXE]]
+# usage: window.sh DORTELGPX_EXE [WINDOW_FIT_EXE [WINDOW_EVENTS_EXE [WINDOW_LOG_EXE]]]
 #   (in Xvfb, Wine set up: see wine-session.sh; the test programs by default
-#   tests/window_fit.exe and tests/window_events.exe beside the program)
+#   tests/window_fit.exe, tests/window_events.exe and tests/window_log.exe
+#   beside the program)
 set -eu
 . "$(dirname "$0")/../shell-support.sh"
 . "$(dirname "$0")/wine-windows.sh"
@@ -45,6 +49,8 @@ window_fit=${2:-$(dirname "$program")/tests/window_fit.exe}
 [ -f "$window_fit" ] || fail "no $window_fit to measure the texts with"
 window_events=${3:-$(dirname "$program")/tests/window_events.exe}
 [ -f "$window_events" ] || fail "no $window_events to drop files and change the density with"
+window_log=${4:-$(dirname "$program")/tests/window_log.exe}
+[ -f "$window_log" ] || fail "no $window_log to read the window's log with"
 [ -n "${DISPLAY:-}" ] || fail "no X display: run it in Xvfb with the Wine session started there"
 make_work
 
@@ -71,10 +77,11 @@ fits() {
 fits_both() {
     fits cs "$1" -- "Dortel GPX souborů" "Velikost výsledných souborů" "&Vyber GPX soubor" \
         "&Možnosti…" "Možnosti" "&Opravit chybné znaky, pro které přístroj soubor odmítne" \
-        "Storno"
+        "Spo&jit soubory do jedné sady kusů" "Vynechat &duplicitní body" "Storno"
     fits en "$1" -- "Dortel GPX files" "Size of the pieces" "&Choose GPX file" "&Options…" \
         "Options" "&Items per file at most:" "&Output folder:" "no limit" "&Browse…" \
-        "&Fix bad characters for which a receiver refuses the file" "Cancel"
+        "&Fix bad characters for which a receiver refuses the file" \
+        "&Join the files into one set of pieces" "Leave out &duplicate waypoints" "Cancel"
 }
 
 # About 32 kB of waypoints: pieces of 10 KiB.
@@ -82,6 +89,10 @@ gpx_file "$work/a.gpx" 500 '  <name>WPT%d</name>\r\n' \
     '<metadata><time>2020-01-01T00:00:00Z</time></metadata>\r\n'
 cp "$work/a.gpx" "$work/b.gpx"
 cp "$work/a.gpx" "$work/c.gpx"
+# A zip of a GPX file, for the dialog.
+mkdir "$work/zipped"
+cp "$work/a.gpx" "$work/zipped/e-zipped.gpx"
+(cd "$work/zipped" && zip -q ../e.zip e-zipped.gpx)
 
 # Enter closes the message box $2 over the window $1; the program must go on
 # (else it fails naming the box as $3) until the window is closed. The window
@@ -137,25 +148,38 @@ for point in "5 5" "100 20" "170 20" "5 169"; do
 done
 # The button's place is not green: it is shown.
 green "$(pixel "$work/window.png" 614 16)" && fail "no button at 541,4 147 × 25"
-# The dialog takes keys once it has drawn its controls.
+# The dialog takes keys once it has drawn its controls. The work folder,
+# then two files of it at once, each in quotes.
 sleep 1
-keys "$dialog" type --delay 20 "Z:$(echo "$work" | tr / '\\')\\b.gpx"
+keys "$dialog" type --delay 20 "Z:$(echo "$work" | tr / '\\')"
+keys "$dialog" key Return
+sleep 1
+keys "$dialog" type --delay 20 '"b.gpx" "e.zip"'
 keys "$dialog" key Return
 tries=0
-until [ -f "$work/b003.gpx" ]; do
+until [ -f "$work/b003.gpx" ] && [ -f "$work/e-zipped003.gpx" ]; do
     tries=$((tries + 1))
     [ "$tries" -le 300 ] || {
         import -window root "$work/dialog.png"
         cp "$work/dialog.png" "${DORTELGPX_E2E_SHOTS:-$work}/" 2>/dev/null || true
-        fail "the chosen file b.gpx was not split: $(ls "$work")"
+        fail "the chosen files b.gpx and e.zip were not split: $(ls "$work")"
     }
     sleep 0.1
+done
+# One line counts them and their pieces once both are done.
+tries=0
+until wine "$window_log" 2>/dev/null | tr -d '\r' >"$work/log2.txt" &&
+    pieces=$(ls "$work" | grep -cE '^(b|e-zipped)[0-9]{3}\.gpx$') &&
+    grep -qx "Rozděleno vstupů : 2, s chybou : 0, vytvořeno souborů celkem : $pieces" "$work/log2.txt"; do
+    tries=$((tries + 1))
+    [ "$tries" -le 60 ] || fail "no line counting the two chosen files: $(cat "$work/log2.txt")"
+    sleep 0.5
 done
 sleep 1
 kill -0 "$pid" 2>/dev/null || fail "the window closed after a run started with the button"
 close_and_wait "$id"
 [ "$status" -eq 0 ] || fail "closed after a chosen file: exit status $status"
-echo "button run: dialog $dialog, b.gpx split, window stayed open, status 0"
+echo "button run: dialog $dialog, b.gpx and e.zip chosen at once and split, window stayed open, status 0"
 
 # 3. The error report.
 start 3 c.gpx xyz
@@ -198,9 +222,12 @@ fits_both 96
 # 8. Files dropped on the window.
 windows_work="Z:$(echo "$work" | tr / '\\')"
 gpx_file "$work/started.txt" 40
-for name in dropped.txt one.gpx two.gpx late.gpx; do
+for name in dropped.txt one.gpx two.gpx late.gpx zipped.gpx; do
     gpx_file "$work/$name" 100
 done
+(cd "$work" && zip -q -m three.zip zipped.gpx)
+mkdir "$work/maps"
+gpx_file "$work/maps/inside.gpx" 100
 # Some 350 pieces of 2 KiB: long enough for a drop in the middle of it.
 gpx_file "$work/big.gpx" 10000 '  <name>WPT%d</name>\r\n'
 events_status=0
@@ -233,7 +260,9 @@ wait_for() {
 }
 [ "$(drag "$work/x-one.gpx")" = accepted ] || fail "one file dragged from X was refused"
 wait_for "$work/x-one001.gpx"
-drag "$work/x-a.gpx" "$work/x-b.gpx" >/dev/null
+[ "$(drag "$work/x-a.gpx" "$work/x-b.gpx")" = accepted ] || fail "two files dragged from X were refused"
+wait_for "$work/x-a001.gpx"
+wait_for "$work/x-b001.gpx"
 drag "$work/x-big.gpx" >/dev/null
 wait_for "$work/x-big000.gpx"
 [ "$(drag "$work/x-late.gpx")" = refused ] || fail "a drag during a run was not refused"
@@ -245,12 +274,10 @@ until [ "$(drag "$work/x-after.gpx")" = accepted ]; do
 done
 wait_for "$work/x-after001.gpx"
 sleep 1
-for name in x-a x-b x-late; do
-    [ ! -f "$work/${name}000.gpx" ] || fail "$name.gpx was split"
-done
+[ ! -f "$work/x-late000.gpx" ] || fail "x-late.gpx, dragged during a run, was split"
 close_and_wait "$id"
 [ "$status" -eq 0 ] || fail "after the drags: exit status $status"
-echo "dragged from X: one file split, two not, refused during a run and taken after it"
+echo "dragged from X: one file split, two split, refused during a run and taken after it"
 
 # 9. The button at 96 dots per inch, and the window moved to 144.
 # shot NAME MODE [DPI]: window_events.exe's MODE into $work/NAME.bmp.
