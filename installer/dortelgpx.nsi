@@ -2,7 +2,8 @@
 ; where the README links to it) in Program Files, a
 ; Start-menu entry, an "Open with" entry and a verb "Split in Dortel GPX" in
 ; the context menu of GPX files (neither the default program nor the default
-; action) and an uninstaller. /S installs and uninstalls silently. Its pages
+; action), a "Send to" entry for the files selected in Explorer, and an
+; uninstaller. /S installs and uninstalls silently. Its pages
 ; are English or Czech, as the user's display language says (Czech for Czech,
 ; English for every other language); the texts of our own are LangStrings of
 ; both languages.
@@ -84,6 +85,11 @@ Section "${NAME}"
     CreateShortcut "$SMPROGRAMS\${NAME}.lnk" "$INSTDIR\dortelgpx.exe" "" "" "" SW_SHOWNORMAL "" \
         "$(DESCRIPTION)"
 
+    ; Under "Send to" (the installing user's): Explorer runs the program with
+    ; all the selected files, GPX files and zips, on one command line.
+    CreateShortcut "$SENDTO\${NAME}.lnk" "$INSTDIR\dortelgpx.exe" "" "" "" SW_SHOWNORMAL "" \
+        "$(DESCRIPTION)"
+
     ; Offered under "Open with" for GPX files; the default program stays.
     WriteRegStr HKLM "${APP_KEY}" "FriendlyAppName" "${NAME}"
     WriteRegStr HKLM "${APP_KEY}\SupportedTypes" ".gpx" ""
@@ -117,6 +123,7 @@ Section "Uninstall"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"
     Delete "$SMPROGRAMS\${NAME}.lnk"
+    Delete "$SENDTO\${NAME}.lnk"
     DeleteRegKey HKLM "${APP_KEY}"
     DeleteRegKey HKLM "${OPEN_WITH_KEY}"
     DeleteRegKey /ifempty HKLM "Software\Classes\.gpx\OpenWithList"

@@ -31,8 +31,8 @@ check_prefix() {
 
     entry=$prefix/share/applications/dortelgpx.desktop
     [ -f "$entry" ] || fail "no desktop entry"
-    for line in '[Desktop Entry]' 'Type=Application' 'Exec=dortelgpx %f' 'Icon=dortelgpx' \
-        'MimeType=application/gpx+xml;' 'Name=Dortel GPX' 'Name[cs]=Dortel GPX' 'X-AppVersion=1.0.0.0' \
+    for line in '[Desktop Entry]' 'Type=Application' 'Exec=dortelgpx %F' 'Icon=dortelgpx' \
+        'MimeType=application/gpx+xml;application/zip;' 'Name=Dortel GPX' 'Name[cs]=Dortel GPX' 'X-AppVersion=1.0.0.0' \
         'X-FileVersion=0.0.0.2'; do
         grep -qxF "$line" "$entry" || fail "desktop entry lacks $line"
     done
