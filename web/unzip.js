@@ -320,13 +320,13 @@ class ZipReader {
         if (error.name === 'NotReadableError' || error.name === 'NotFoundError') {
             return this.readError(error);
         }
-        // node's zlib and Chromium's words for packed bytes that end before
-        // the stream does.
-        if (error.code === 'Z_BUF_ERROR' || /truncated|unexpected end/i.test(error.message)) {
+        // Packed bytes that end before the stream does: node's zlib code,
+        // Chromium's words.
+        if (error.code === 'Z_BUF_ERROR' || /Compressed input was truncated/.test(error.message)) {
             return this.damagedMember(member, this.say('data deflate jsou neúplná'));
         }
-        // Chromium puts zlib's reason into a sentence of its own.
-        const reason = error.message.replace(/^The compressed data was not valid: (.*?)\.?$/, '$1');
+        // Chromium puts zlib's reason into sentences of its own.
+        const reason = error.message.replace(/^.*The compressed data was not valid: (.*?)\.?$/, '$1');
         return this.damagedMember(member, this.say('data deflate jsou poškozená (%s)', reason));
     }
 }

@@ -6,10 +6,10 @@ chosen through #file as a user would, and once <body> has data-done the
 zip's pieces must be the native program's (each later piece's header time
 aside), with a download link for each; the page makes no request meanwhile.
 A zip and two files chosen together, joined and not, give the native
-program's pieces and log; a zip whose member is cut short is named in the
-log and the other files are still split. A bad size shows the engine's
-error and gives no pieces; under an English browser language the page and
-the engine's log are English.
+program's pieces and log; zips whose member is cut short or has bad deflate
+data are named in the log and the other file is still split. A bad size
+shows the engine's error and gives no pieces; under an English browser
+language the page and the engine's log are English.
 
 usage: page_test.py SITE NATIVE_PROGRAM REALWORLD_DIR
 """
@@ -332,29 +332,45 @@ def check_several(browser, realworld, folder):
             assert {"challenge000.gpx", "gctour_gpx000.gpx", "GCJJ20000.gpx"} <= set(got)
 
 
-def check_bad_member(browser, realworld, folder):
-    """A zip whose deflated member is cut short (its packed size halved),
-    chosen with a file: the browser's inflater finds it, the log names the
-    zip and the member, the run ends with the error and the file's pieces
-    are still made."""
-    bad = os.path.join(folder, "bad.zip")
-    with zipfile.ZipFile(bad, "w") as archive:
-        archive.write(os.path.join(realworld, "challenge.gpx"), "c.gpx", zipfile.ZIP_DEFLATED)
-    with open(bad, "rb") as f:
-        data = bytearray(f.read())
-    central = data.find(b"PK\x01\x02")
-    for at in (18, central + 20):
-        data[at : at + 4] = (int.from_bytes(data[at : at + 4], "little") // 2).to_bytes(4, "little")
-    with open(bad, "wb") as f:
-        f.write(data)
-    done = choose(browser, [bad, os.path.join(realworld, "GCJJ20.gpx")], "7")
+def check_bad_members(browser, realworld, folder):
+    """Two zips, one whose deflated member is cut short (its packed size
+    halved), one whose member's deflate data are bad (a block of the reserved
+    type), chosen with a file: the browser's inflater finds them, the log
+    names each zip and member in the program's words, the run ends with the
+    error and the file's pieces are still made."""
+    def damaged_zip(name, member, damage):
+        path = os.path.join(folder, name)
+        with zipfile.ZipFile(path, "w") as archive:
+            archive.write(os.path.join(realworld, "challenge.gpx"), member, zipfile.ZIP_DEFLATED)
+        with open(path, "rb") as f:
+            data = bytearray(f.read())
+        damage(data, data.find(b"PK\x01\x02"))
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    def halve_packed_size(data, central):
+        for at in (18, central + 20):
+            data[at : at + 4] = (int.from_bytes(data[at : at + 4], "little") // 2).to_bytes(4, "little")
+
+    def reserved_block(data, central):
+        data[30 + len("d.gpx")] = 0xFF
+
+    sources = [damaged_zip("bad.zip", "c.gpx", halve_packed_size),
+               damaged_zip("corrupt.zip", "d.gpx", reserved_block),
+               os.path.join(realworld, "GCJJ20.gpx")]
+    done = choose(browser, sources, "7")
     assert done == "error", "data-done " + done
     log = browser.evaluate("document.getElementById('log').textContent")
-    assert "\nCHYBA: Soubor c.gpx v zipu bad.zip je poškozený: data deflate jsou neúplná\n" in log, log
+    for error in ["Soubor c.gpx v zipu bad.zip je poškozený: data deflate jsou neúplná",
+                  "Soubor d.gpx v zipu corrupt.zip je poškozený: data deflate jsou poškozená"
+                  " (invalid block type)"]:
+        assert "\nCHYBA: %s\n" % error in log, log
+    failed = "„bad.zip » c.gpx“, „corrupt.zip » d.gpx“"
     assert log.rstrip("\n").endswith(
-        "Rozděleno vstupů : 1, s chybou : 1 („bad.zip » c.gpx“), vytvořeno souborů celkem : 1"), log
+        "Rozděleno vstupů : 1, s chybou : 2 (%s), vytvořeno souborů celkem : 1" % failed), log
     status = browser.evaluate("document.getElementById('status').textContent")
-    assert status == "Nepodařilo se rozdělit : „bad.zip » c.gpx“", status
+    assert status == "Nepodařilo se rozdělit : " + failed, status
     assert list(page_pieces(browser)) == ["GCJJ20000.gpx"]
 
 
@@ -407,8 +423,9 @@ def main():
             check_several(browser, realworld, folder)
             print("PASS a zip and two files, joined and not, give the native program's pieces"
                   " and log")
-            check_bad_member(browser, realworld, folder)
-            print("PASS a zip's member cut short is named and the other file is still split")
+            check_bad_members(browser, realworld, folder)
+            print("PASS zips' members cut short and bad are named and the other file is still"
+                  " split")
             check_bad_size(browser, source)
             print("PASS a bad size shows the engine's error and gives no pieces")
         finally:
