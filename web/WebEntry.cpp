@@ -38,14 +38,6 @@ EM_JS(void, pagePiece, (const char* path), { Module.dortel.piece(UTF8ToString(pa
 EM_JS(void, pageError, (const char* text), { Module.dortel.error(UTF8ToString(text)); });
 // clang-format on
 
-// The page's texts that no other code shows: marked here for the catalogue,
-// looked up by the worker through dortel_text (the labels of the check boxes
-// "join" and "skip duplicates").
-[[maybe_unused]] constexpr const char* pageTexts[] = {
-    N_("Spojit soubory do jedné sady kusů"),
-    N_("Vynechat duplicitní body"),
-};
-
 constexpr int maxPiecesWithoutWarning = 200;
 
 // The engine's report, handed on to the script as it comes; the pieces are

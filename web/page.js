@@ -10,8 +10,8 @@
 
 // The page's own texts; the log, the errors, the status and the summary are
 // the engine's, from the program's catalogue, in the language it chose, and
-// so are the labels that the program's options have too (data-catalogue,
-// sent by the worker).
+// so are the labels of the options dialog's check boxes that the page has
+// too (data-catalogue, sent by the worker).
 const TEXTS = {
     cs: {
         intro: 'Rozdělí velký GPX soubor na menší, celé GPX soubory (kusy) pro GPS přístroj, ' +

@@ -128,9 +128,11 @@ DortelModule({dortel: handlers}).then((module) => {
         [list, navigator.language || '']);
     const text = (czech) => dortel.ccall('dortel_text', 'string', ['string'], [czech]);
     say = catalogueSay(dortel);
+    // The options dialog's own labels, without the mark of their access key.
+    const label = (czech) => text(czech).replace(/&(.)/g, '$1');
     postMessage({type: 'ready', language, warning: text('VAROVÁNÍ: '), labels: {
-        join: text('Spojit soubory do jedné sady kusů'),
-        skipDuplicates: text('Vynechat duplicitní body'),
+        join: label('Spo&jit soubory do jedné sady kusů'),
+        skipDuplicates: label('Vynechat &duplicitní body'),
     }});
 }, (error) => {
     postMessage({type: 'failed', text: String(error)});
