@@ -1,5 +1,7 @@
 #include "engine/JoinedSource.h"
 
+#include "engine/CheckedSource.h"
+
 #include "runtime/Exceptions.h"
 #include "runtime/Language.h"
 #include "runtime/Text.h"
@@ -467,7 +469,12 @@ private:
 };
 
 JoinedSource::JoinedSource(std::vector<JoinInput> inputs, bool skipDuplicates)
-    : inputs_(std::move(inputs)), skipDuplicates_(skipDuplicates) {}
+    : inputs_(std::move(inputs)), skipDuplicates_(skipDuplicates) {
+    // Each input is read in UTF-8, and refused where it is no GPX document.
+    for (JoinInput& input : inputs_) {
+        input.source = std::make_shared<CheckedSource>(input.source, shown(input));
+    }
+}
 
 JoinedSource::~JoinedSource() = default;
 

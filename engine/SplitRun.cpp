@@ -109,30 +109,43 @@ bool SplitRun::setUp() {
     pump();
     log(_("Vytváření souboru : ") + PathToText(namePiece(report, base, 0)));
     pump();
-    // The input is opened before the first piece is created, so a failure
-    // leaves any file of the piece's name as it was.
-    if (!fromZip() && !joined()) {
-        source->open();
-    }
     pump();
     return true;
 }
 
+// The input is opened, and checked, before anything is made of it: one that
+// cannot be read (a member encrypted or compressed otherwise) or is no GPX
+// document is refused, and a failure leaves any file of a piece's name as it
+// was.
 void SplitRun::logInput() {
     if (fromZip()) {
         log(Format(_("Zvolen soubor : %s ze zipu %s"), {request.memberName, PathToText(path)}));
         pump();
-        // A member that cannot be read (encrypted, compressed otherwise) is
-        // refused before anything is made.
         source->open();
-        fileSize = source->size();
-        log(Format(_("Velikost souboru : %s b. (rozbalený)"), {std::to_string(fileSize)}));
+        log(Format(_("Velikost souboru : %s b. (rozbalený)"),
+                   {std::to_string(request.source->size())}));
     } else {
         log(_("Zvolen soubor : ") + PathToText(path));
         pump();
-        fileSize = inputSize(path);
-        log(Format(_("Velikost souboru : %s b."), {std::to_string(fileSize)}));
+        log(Format(_("Velikost souboru : %s b."), {std::to_string(inputSize(path))}));
+        source->open();
     }
+    fileSize = source->size();
+    if (checked->encoding() != TextEncoding::Utf8) {
+        log(Format(_("Kódování souboru : %s, části budou v UTF-8"),
+                   {EncodingName(checked->encoding())}));
+    }
+}
+
+std::shared_ptr<CheckedSource> checkedInput(const SplitRequest& request) {
+    std::shared_ptr<BlockSource> inner = request.source;
+    std::string shown = PathToText(request.path);
+    if (inner) {
+        shown = Format(_("%s ze zipu %s"), {request.memberName, shown});
+    } else {
+        inner = std::make_shared<FileSource>(request.path);
+    }
+    return std::make_shared<CheckedSource>(std::move(inner), std::move(shown));
 }
 
 // Every input of a join is read up to its first element before anything is
@@ -227,10 +240,10 @@ void SplitRun::logSmallFile() {
 // that it need not be unpacked.
 SplitOutcome SplitRun::leftWhole() {
     logSmallFile();
+    source->close();
     if (!fromZip()) {
         return SplitOutcome::NothingToCut;
     }
-    source->close();
     writeWhole();
     return SplitOutcome::Whole;
 }

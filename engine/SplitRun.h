@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CheckedSource.h"
 #include "engine/Cutter.h"
 #include "engine/PieceWriter.h"
 #include "engine/SplitEngine.h"
@@ -16,6 +17,9 @@ int64_t pieceBytes(const SplitRequest& request);
 // The error of a size of 0 without a count or point limit.
 std::string zeroSize();
 
+// The input of a request that is no join, checked (see CheckedSource).
+std::shared_ptr<CheckedSource> checkedInput(const SplitRequest& request);
+
 // One split of one input: the set-up (log lines, checks, the estimate), then
 // the input read block by block through the lexer and the cutter into the
 // writer (see Lexer.h, Cutter.h, PieceWriter.h). The input is streamed: a
@@ -25,9 +29,8 @@ public:
     SplitRun(const SplitRequest& request, SplitReport& report)
         : request(request), report(report), path(request.path),
           base(request.pieceBase.empty() ? request.path : request.pieceBase),
-          source(request.join     ? request.join
-                 : request.source ? request.source
-                                  : std::make_shared<FileSource>(request.path)) {}
+          checked(request.join ? nullptr : checkedInput(request)),
+          source(request.join ? std::shared_ptr<BlockSource>(request.join) : checked) {}
     SplitOutcome run();
 
 private:
@@ -63,6 +66,9 @@ private:
     std::string base;
     int64_t fileSize = 0;
     int64_t limit = 0;
+    // The input checked and in UTF-8 (none for a join, which checks each of
+    // its inputs), and what the run reads.
+    std::shared_ptr<CheckedSource> checked;
     std::shared_ptr<BlockSource> source;
     std::unique_ptr<PieceWriter> writer;
     PartCuts partCuts;

@@ -69,7 +69,7 @@ TEST_F(CommandLineTest, StatusTellsWhatWentWrong) {
         int status;
         std::string err; // a part of standard error
     };
-    writeFile(path("b.gpx"), std::string(5000, 'b'));
+    writeFile(path("b.gpx"), "<gpx>" + std::string(4995, 'b'));
     const std::vector<Case> cases = {
         {{}, 2, "použití: dortelgpx"},
         {{path("b.txt")}, 2, "Soubor : " + path("b.txt") + " nemá příponu .gpx"},

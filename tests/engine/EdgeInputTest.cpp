@@ -65,9 +65,11 @@ TEST_F(EdgeInputTest, EmptyAndHeaderOnlyFiles) {
 // A line of 20 MB is streamed into the pieces, with or without waypoint tags.
 TEST_F(EdgeInputTest, OneVeryLongLine) {
     const std::string body(20 << 20, 'x');
-    const std::string waypointLine = "<wpt lat=\"1\" lon=\"2\"><desc>" + body + "</desc></wpt>";
+    const std::string waypointLine =
+        "<gpx><wpt lat=\"1\" lon=\"2\"><desc>" + body + "</desc></wpt>";
     fs::create_directory(folder);
-    for (const std::string& input : {waypointLine, waypointLine + "\r\n</gpx>\r\n", body}) {
+    for (const std::string& input :
+         {waypointLine, waypointLine + "\r\n</gpx>\r\n", "<gpx>" + body}) {
         SCOPED_TRACE(shown(input.substr(input.size() - 20)));
         EXPECT_EQ(splitAndCheck(folder, input, 1), "");
     }

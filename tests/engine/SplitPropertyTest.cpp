@@ -189,7 +189,8 @@ private:
 
     void header() {
         if (!wellFormed_ && chance(0.1)) {
-            return; // the first line is a waypoint
+            out_ += "<gpx>"; // the first line is a waypoint's
+            return;
         }
         if (chance(0.8)) {
             line("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
@@ -456,6 +457,8 @@ private:
             "<trk>", "</trk>",    "<rte ",  "</rte>",     " ",       "<trkpt", "<!--",
             "-->",   "<![CDATA[", "]]>",    "<!"};
         const size_t n = 1000 + below(6000);
+        // A GPX document by its first element, whatever follows.
+        out_ = "<gpx>";
         while (out_.size() < n) {
             const size_t pick = below(std::size(bits) + 1);
             if (pick == std::size(bits)) {

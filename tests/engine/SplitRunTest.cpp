@@ -105,7 +105,7 @@ TEST_F(SplitRunTest, SmallFileIsNotCut) {
     for (const size_t size : {4000u, 5000u * 1024u}) {
         SCOPED_TRACE(std::to_string(size) + " bytes");
         reset();
-        split(std::string(size, 'a'), "5000", "small.gpx");
+        split("<gpx>" + std::string(size - 5, 'a'), "5000", "small.gpx");
         EXPECT_EQ(runLog(), (std::vector<std::string>{
                                 "Zvolen soubor : " + path("small.gpx"),
                                 "Velikost souboru : " + std::to_string(size) + " b.",
@@ -127,7 +127,7 @@ TEST_F(SplitRunTest, EstimateRoundsUpAndWarnsAbove200) {
                           Case{200 * 1024 + 1, "201", true}, Case{200 * 1024, "200", false}}) {
         SCOPED_TRACE(std::to_string(c.bytes) + " bytes");
         reset();
-        split(std::string(c.bytes, 'a'), "1");
+        split("<gpx>" + std::string(c.bytes - 5, 'a'), "1");
         const auto log = runLog();
         ASSERT_GE(log.size(), 4u) << c.bytes;
         EXPECT_EQ(log[2],

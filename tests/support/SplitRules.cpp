@@ -1,6 +1,8 @@
 #include "support/SplitRules.h"
 
+#include "engine/CheckedSource.h"
 #include "engine/SplitEngine.h"
+#include "runtime/Transcode.h"
 #include "support/RecordingReport.h"
 #include "support/TestSupport.h"
 
@@ -681,7 +683,26 @@ std::string splitAndCheck(const std::string& folder, const std::string& input,
     return fault;
 }
 
+namespace {
+// The input made a GPX document in UTF-8 where it is not one, so that the
+// split takes it: a document that is none, or in UTF-16 or UTF-32, has tests
+// of its own.
+std::string asGpx(std::string input) {
+    size_t bom = 0;
+    if (!NotGpxBecause(input).empty() || DetectEncoding(input, bom) != TextEncoding::Utf8) {
+        input.insert(0, "<gpx>\n");
+    }
+    return input;
+}
+} // namespace
+
 FuzzCase fuzzCase(const uint8_t* data, size_t size) {
+    FuzzCase c = rawFuzzCase(data, size);
+    c.input = asGpx(std::move(c.input));
+    return c;
+}
+
+FuzzCase rawFuzzCase(const uint8_t* data, size_t size) {
     if (size == 0) {
         return {SplitLimits{1024}, {}};
     }

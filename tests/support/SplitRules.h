@@ -103,6 +103,8 @@ struct FuzzCase {
     std::string input;
 };
 FuzzCase fuzzCase(const uint8_t* data, size_t size);
+// The same without making the input a GPX document.
+FuzzCase rawFuzzCase(const uint8_t* data, size_t size);
 
 // The input's lines by the rule above.
 std::vector<std::string> inputLines(const std::string& input);
