@@ -1,5 +1,6 @@
 #include "engine/Cutter.h"
 
+#include "runtime/Exceptions.h"
 #include "runtime/Language.h"
 
 namespace {
@@ -9,6 +10,8 @@ namespace {
 // all. What stands in a track or route before its first point, and a route's
 // point, are kept up to this many bytes for a cut.
 constexpr size_t maxHeld = 65536;
+// How much of the input's header is held.
+constexpr size_t maxHeader = size_t{16} << 20;
 
 bool endsStart(std::string_view held, TagName name) {
     const std::string_view start = startName(name);
@@ -98,6 +101,7 @@ void Cutter::write(const char* bytes, size_t n) {
     writer.write(bytes, n);
     if (!headerComplete) {
         headerLine.append(bytes, n);
+        requireHeaderBound();
     }
     if (part.open && !part.beforeTaken) {
         keep(part.before, part.beforeTooLong, bytes, n);
@@ -261,6 +265,16 @@ void Cutter::addHeaderLine(std::string_view line) {
     }
     header += line;
     headerStarted = true;
+    requireHeaderBound();
+}
+
+void Cutter::requireHeaderBound() const {
+    if (header.size() + headerLine.size() > maxHeader) {
+        throw Exception(
+            Format(_("Hlavička souboru (vše před prvním bodem, trasou nebo stopou) je delší než %s "
+                     "MiB"),
+                   {std::to_string(maxHeader >> 20)}));
+    }
 }
 
 void Cutter::nextPiece() {

@@ -48,7 +48,8 @@ struct CutLimits {
 // A part counts as a waypoint, route or track for the pieces.
 //
 // The header, which opens every later piece, is the input up to the first
-// start of a waypoint, route or track.
+// start of a waypoint, route or track. It is held up to 16 MiB: a longer one
+// raises (a file of nothing but a header would be held whole otherwise).
 class Cutter {
 public:
     // Counts take in empty elements ("<wpt ... />") as well.
@@ -61,6 +62,8 @@ public:
     void endOfInput();
     // Whether a piece ended or a track or route was cut.
     bool cutAny() const { return cuts > 0; }
+    // Whether a waypoint, route or track began: the header is complete.
+    bool sawElement() const { return headerComplete; }
     const PartCuts& partCuts() const { return cutCounts; }
 
 private:
@@ -98,6 +101,7 @@ private:
     void endLine(const Lexer::Token& lineEnd, bool ofInput = true);
     void completeHeader(int64_t startInLine);
     void addHeaderLine(std::string_view line);
+    void requireHeaderBound() const;
     void nextPiece();
     bool pieceFull(int64_t lineEndToCome) const;
     void cut(Cut what);

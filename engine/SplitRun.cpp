@@ -302,6 +302,7 @@ bool SplitRun::copy() {
     }
     cutter.endOfInput();
     partCuts = cutter.partCuts();
+    sawElement = cutter.sawElement();
     // A file no larger than the size is scanned only for the other limits:
     // it stays whole unless one of them cut it.
     const bool small = limit == 0 || fileSize <= limit;
@@ -321,6 +322,10 @@ void SplitRun::finish() {
     }
     if (joined() && request.skipDuplicates) {
         logSkipped();
+    }
+    if (!sawElement) {
+        log("");
+        writer->warn(_("soubor nemá žádný bod, trasu ani stopu: přístroj z něj nic neukáže"));
     }
     logFlaws();
     log("");

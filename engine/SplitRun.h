@@ -72,6 +72,8 @@ private:
     std::shared_ptr<BlockSource> source;
     std::unique_ptr<PieceWriter> writer;
     PartCuts partCuts;
+    // A waypoint, route or track began in the input.
+    bool sawElement = true;
     // Warnings given before the pieces are written.
     int warnings = 0;
 };

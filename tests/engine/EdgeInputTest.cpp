@@ -68,11 +68,14 @@ TEST_F(EdgeInputTest, OneVeryLongLine) {
     const std::string waypointLine =
         "<gpx><wpt lat=\"1\" lon=\"2\"><desc>" + body + "</desc></wpt>";
     fs::create_directory(folder);
-    for (const std::string& input :
-         {waypointLine, waypointLine + "\r\n</gpx>\r\n", "<gpx>" + body}) {
+    for (const std::string& input : {waypointLine, waypointLine + "\r\n</gpx>\r\n"}) {
         SCOPED_TRACE(shown(input.substr(input.size() - 20)));
         EXPECT_EQ(splitAndCheck(folder, input, 1), "");
     }
+    // Without a waypoint, route or track the line is the header, which is
+    // held only up to 16 MiB.
+    EXPECT_NE(splitAndCheck(folder, "<gpx>" + body, 1).find("je delší než 16 MiB"),
+              std::string::npos);
 }
 
 // The size field's text at the edges of its rules: values whose bytes do not

@@ -146,4 +146,38 @@ TEST_F(InputKindTest, WhatMayStandBeforeTheGpxElementIsPassedOver) {
     EXPECT_EQ(errorText(), "");
 }
 
+TEST_F(InputKindTest, AFileOfNothingButAHeaderIsWarnedOfAndHeldOnlyUpToABound) {
+    const std::string open = "<?xml version=\"1.0\"?>\r\n<gpx version=\"1.1\">\r\n<metadata>\r\n";
+    const std::string line = "<desc>" + std::string(1000, 'a') + "</desc>\r\n";
+    std::string small = open;
+    for (int i = 0; i < 30; ++i) {
+        small += line;
+    }
+    small += "</metadata>\r\n</gpx>\r\n";
+    const auto pieces = split(small, "10");
+    EXPECT_EQ(errorText(), "");
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(pieces[0], small);
+    EXPECT_NE(
+        std::find(runLog().begin(), runLog().end(),
+                  "VAROVÁNÍ: soubor nemá žádný bod, trasu ani stopu: přístroj z něj nic neukáže"),
+        runLog().end());
+    EXPECT_EQ(report.status, "Hotovo ... 1 varování");
+
+    // Past 16 MiB the header is not held: an error, and no piece.
+    std::string large = open;
+    large.reserve(17 << 20);
+    while (large.size() < (size_t{17} << 20)) {
+        large += line;
+    }
+    large += "</metadata>\r\n<wpt lat=\"1\" lon=\"2\"/>\r\n</gpx>\r\n";
+    reset();
+    EXPECT_TRUE(split(large, "10", "large.gpx").empty());
+    EXPECT_EQ(errorText(), "Hlavička souboru (vše před prvním bodem, trasou nebo stopou) je delší "
+                           "než 16 MiB\nSoubor „" +
+                               path("large000.gpx") + "“ nebyl vytvořen.");
+    // The small input and its piece, the large input: no piece, no temporary file.
+    EXPECT_EQ(filesInDir(), 3u);
+}
+
 } // namespace

@@ -210,8 +210,14 @@ TEST_F(SplitRunTest, InputWithoutEndTagsGoesWhole) {
     const auto got = split(input, "1");
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0], input);
-    EXPECT_EQ(runLog().at(runLog().size() - 6), "Soubor : " + path("in000.gpx") + " vytvořen ...");
-    EXPECT_EQ(runLog().at(runLog().size() - 4), "in000.gpx : 3 KiB, body 0, trasy 0, stopy 0");
+    const auto has = [this](const std::string& line) {
+        return std::find(runLog().begin(), runLog().end(), line) != runLog().end();
+    };
+    EXPECT_TRUE(has("Soubor : " + path("in000.gpx") + " vytvořen ..."));
+    EXPECT_TRUE(has("in000.gpx : 3 KiB, body 0, trasy 0, stopy 0"));
+    // A file without them holds nothing a receiver shows.
+    EXPECT_TRUE(
+        has("VAROVÁNÍ: soubor nemá žádný bod, trasu ani stopu: přístroj z něj nic neukáže"));
 }
 
 TEST_F(SplitRunTest, CrLfSplitAcrossReadBlocksIsOneLineEnd) {
