@@ -50,7 +50,8 @@ std::string_view trimmed(std::string_view text) {
 // The text of the first element `name` in bytes ("<name>...</name>"), trimmed;
 // nothing while it is not complete.
 std::optional<std::string> elementText(std::string_view bytes, std::string_view name) {
-    const std::string open = "<" + std::string(name);
+    const std::string open = std::string(1, '<').append(name);
+    const std::string close = std::string("</").append(name).append(1, '>');
     for (size_t at = bytes.find(open); at != std::string_view::npos;
          at = bytes.find(open, at + 1)) {
         const size_t after = at + open.size();
@@ -58,11 +59,11 @@ std::optional<std::string> elementText(std::string_view bytes, std::string_view 
             continue;
         }
         const size_t gt = bytes.find('>', after);
-        const size_t close = bytes.find("</" + std::string(name) + ">", gt);
-        if (gt == std::string_view::npos || close == std::string_view::npos) {
+        const size_t end = bytes.find(close, gt);
+        if (gt == std::string_view::npos || end == std::string_view::npos) {
             return std::nullopt;
         }
-        return std::string(trimmed(bytes.substr(gt + 1, close - gt - 1)));
+        return std::string(trimmed(bytes.substr(gt + 1, end - gt - 1)));
     }
     return std::nullopt;
 }
