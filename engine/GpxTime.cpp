@@ -1,5 +1,7 @@
 #include "engine/GpxTime.h"
 
+#include "runtime/Text.h"
+
 namespace {
 
 // Reads exactly n digits at text[at...]; advances at.
@@ -34,20 +36,6 @@ bool leapYear(int year) {
 int daysInMonth(int year, int month) {
     static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return month == 2 && leapYear(year) ? 29 : days[month - 1];
-}
-
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isSpace(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isSpace(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 // The fraction of a second after the ".", in ticks (at most 7 digits).
@@ -108,7 +96,7 @@ int64_t DaysFromCivil(int year, int month, int day) {
 }
 
 std::optional<GpxInstant> ParseGpxTime(std::string_view whole) {
-    const std::string_view text = trimmed(whole);
+    const std::string_view text = TrimXmlSpace(whole);
     size_t at = 0;
     const auto year = digits(text, at, 4);
     if (!year || !expect(text, at, '-')) {

@@ -37,16 +37,6 @@ bool endsName(char c) {
     return isSpace(c) || c == '>' || c == '/';
 }
 
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isSpace(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isSpace(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 // The text of the first element `name` in bytes ("<name>...</name>"), trimmed;
 // nothing while it is not complete.
 std::optional<std::string> elementText(std::string_view bytes, std::string_view name) {
@@ -63,7 +53,7 @@ std::optional<std::string> elementText(std::string_view bytes, std::string_view 
         if (gt == std::string_view::npos || end == std::string_view::npos) {
             return std::nullopt;
         }
-        return std::string(trimmed(bytes.substr(gt + 1, end - gt - 1)));
+        return std::string(TrimXmlSpace(bytes.substr(gt + 1, end - gt - 1)));
     }
     return std::nullopt;
 }
@@ -80,7 +70,7 @@ std::vector<std::pair<std::string, std::string>> attributes(std::string_view tag
         if (eq == std::string_view::npos) {
             break;
         }
-        const std::string name(trimmed(tag.substr(at, eq - at)));
+        const std::string name(TrimXmlSpace(tag.substr(at, eq - at)));
         size_t quote = eq + 1;
         while (quote < tag.size() && isSpace(tag[quote])) {
             ++quote;

@@ -10,3 +10,16 @@ std::string pieceName(std::string_view path, int number) {
     }
     return std::string(path.substr(0, path.size() - extension.size())) + digits + extension;
 }
+
+std::string memberPieceName(std::string_view member, std::set<std::string>& taken) {
+    const std::string name = LastNamePart(member);
+    if (taken.insert(UpperCase(name)).second) {
+        return name;
+    }
+    const std::string folder = FolderNamePart(member);
+    std::string candidate = folder.empty() ? std::string() : folder + "-" + name;
+    for (int n = 2; candidate.empty() || !taken.insert(UpperCase(candidate)).second; ++n) {
+        candidate = std::to_string(n) + "-" + name;
+    }
+    return candidate;
+}

@@ -14,6 +14,20 @@ SplitOutcome splitFile(const SplitRequest& request, SplitReport& report) {
     return SplitRun(request, report).run();
 }
 
+void leaveDuplicatesOut(SplitRequest& request) {
+    if (request.join) {
+        return;
+    }
+    const std::shared_ptr<BlockSource> source =
+        request.source ? request.source : std::make_shared<FileSource>(request.path);
+    request.join = std::make_shared<JoinedSource>(
+        std::vector<JoinInput>{{request.path, request.memberName, source}}, true);
+    request.skipDuplicates = true;
+    if (request.pieceBase.empty()) {
+        request.pieceBase = request.path;
+    }
+}
+
 int64_t checkPieceSize(const SplitRequest& request) {
     const int64_t bytes = pieceBytes(request);
     const CutLimits limits{bytes, request.elementLimit, request.trackPointLimit,

@@ -66,6 +66,10 @@ SplitOutcome splitFile(const SplitRequest& request, SplitReport& report);
 
 // Steps of a run that can also be asked for on their own.
 
+// The request made to leave duplicate waypoints out: its input read as a
+// join of one (see JoinedSource), its pieces always written.
+void leaveDuplicatesOut(SplitRequest& request);
+
 // The piece size of the request in bytes (0: none); raises where its text is
 // not a whole number, is negative, or is 0 without a count or point limit.
 int64_t checkPieceSize(const SplitRequest& request);

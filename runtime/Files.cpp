@@ -67,16 +67,6 @@ char* expandLineEnds(const char* text, size_t n, char* to) {
     return to;
 }
 
-// Opens path for reading. Others may read the file meanwhile, but not write
-// it: the input must not change under the run.
-std::FILE* openForReading(const std::string& path) {
-#ifdef _WIN32
-    return _wfsopen(FilePath(path).c_str(), L"rb", _SH_DENYWR);
-#else
-    return std::fopen(path.c_str(), "rb");
-#endif
-}
-
 // Refuses what is not a regular file before it is opened: reading a pipe or a
 // device could go on for ever, and a folder has no lines.
 void requireRegularFile(const std::string& path) {
@@ -100,6 +90,14 @@ EInOutError::EInOutError(const std::string& what, const std::string& path,
                          const std::string& reason)
     // TRANSLATORS: what went wrong, the file's name, the system's reason.
     : Exception(Format(_("%s „%s“: %s"), {what, PathToText(path), reason})) {}
+
+std::FILE* OpenForReading(const std::string& path) {
+#ifdef _WIN32
+    return _wfsopen(FilePath(path).c_str(), L"rb", _SH_DENYWR);
+#else
+    return std::fopen(path.c_str(), "rb");
+#endif
+}
 
 void RequireFolder(const std::string& path) {
     std::error_code ec;
@@ -128,7 +126,7 @@ void InputFile::open(const std::string& path) {
     close();
     path_ = path;
     requireRegularFile(path);
-    file_ = openForReading(path);
+    file_ = OpenForReading(path);
     if (!file_) {
         throw EInOutError(_("Soubor nelze otevřít"), path, SystemReason(errno));
     }

@@ -63,6 +63,11 @@ private:
     InputFile file_;
 };
 
+// Opens path for reading (nullptr where it cannot be, errno saying why).
+// Others may read the file meanwhile, but not write it: the input must not
+// change under the run.
+std::FILE* OpenForReading(const std::string& path);
+
 // Raises, naming the folder and the system's reason, unless path is an
 // existing folder.
 void RequireFolder(const std::string& path);

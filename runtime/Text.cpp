@@ -248,3 +248,32 @@ std::string ErrorReason(const std::error_code& ec) {
 #endif
     return SystemReason(ec.value());
 }
+
+std::string LastNamePart(std::string_view name) {
+    std::string base(name.substr(name.find_last_of("/\\") + 1));
+    if (base.size() >= 2 && base[1] == ':' &&
+        ((base[0] >= 'A' && base[0] <= 'Z') || (base[0] >= 'a' && base[0] <= 'z'))) {
+        base.erase(0, 2);
+    }
+    return base == "." || base == ".." ? std::string() : base;
+}
+
+std::string FolderNamePart(std::string_view name) {
+    std::string_view folder = name.substr(0, name.size() - LastNamePart(name).size());
+    while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) {
+        folder.remove_suffix(1);
+    }
+    folder = folder.substr(folder.find_last_of("/\\:") + 1);
+    return folder == "." || folder == ".." ? std::string() : std::string(folder);
+}
+
+std::string_view TrimXmlSpace(std::string_view text) {
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && space(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && space(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}

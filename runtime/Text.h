@@ -28,6 +28,17 @@ std::string ExtractFileName(std::string_view path);
 // unless the folder ends with one.
 std::string JoinPath(std::string_view folder, std::string_view name);
 
+// The last part of a name stored in an archive ("a/b.gpx", "C:\\x.gpx",
+// "../y.gpx"): after any "/" or "\\" and a drive letter; "" for ".", ".."
+// or a name ending in a folder separator. What such a name may be written
+// as, never outside a folder.
+std::string LastNamePart(std::string_view name);
+// The name of the folder such a name stands in ("" for none, "." or "..").
+std::string FolderNamePart(std::string_view name);
+
+// The text without XML's white space (blank, tab, CR, LF) around it.
+std::string_view TrimXmlSpace(std::string_view text);
+
 // Upper-cases the letters a to z; every other byte stays as it is.
 std::string UpperCase(std::string_view text);
 

@@ -13,10 +13,6 @@
 
 #include <zlib.h>
 
-#ifdef _WIN32
-#include <share.h>
-#endif
-
 namespace {
 
 // What nextBlock() gives at most, and the blocks the packed bytes are read in.
@@ -105,22 +101,12 @@ std::string methodText(uint16_t method) {
     return std::to_string(method);
 }
 
-// Opens path for reading as InputFile opens a file: others may read it
-// meanwhile, not write it.
-std::FILE* openForReading(const std::string& path) {
-#ifdef _WIN32
-    return _wfsopen(FilePath(path).c_str(), L"rb", _SH_DENYWR);
-#else
-    return std::fopen(path.c_str(), "rb");
-#endif
-}
-
 // A zip opened for reading, at any offset; reads past its end raise.
 class ZipFile {
 public:
     explicit ZipFile(const std::string& path) : path_(path) {
         size_ = static_cast<uint64_t>(FileSizeOf(path));
-        file_ = openForReading(path);
+        file_ = OpenForReading(path);
         if (!file_) {
             throw EInOutError(_("Soubor nelze otevřít"), path, SystemReason(errno));
         }
@@ -307,19 +293,11 @@ ZipMember readEntry(std::string_view dir, size_t& at, const std::string& path, u
 } // namespace
 
 std::string ZipMember::baseName() const {
-    std::string base = name.substr(name.find_last_of("/\\") + 1);
-    if (base.size() >= 2 && base[1] == ':' &&
-        ((base[0] >= 'A' && base[0] <= 'Z') || (base[0] >= 'a' && base[0] <= 'z'))) {
-        base.erase(0, 2);
-    }
-    if (base == "." || base == "..") {
-        return {};
-    }
-    return base;
+    return LastNamePart(name);
 }
 
 bool LooksLikeZip(const std::string& path) {
-    std::FILE* file = openForReading(path);
+    std::FILE* file = OpenForReading(path);
     if (!file) {
         return false;
     }

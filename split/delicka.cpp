@@ -19,16 +19,8 @@ void TForm1::delicka(const SplitRequest& given) {
     ProgressBar2.setMin(0);
     FormReport report(*this);
     SplitRequest request = given;
-    if (Combine(Options, Stored).skipDuplicates && !request.join) {
-        // The input read as a join of one, which leaves the duplicates out.
-        const std::shared_ptr<BlockSource> source =
-            request.source ? request.source : std::make_shared<FileSource>(request.path);
-        request.join = std::make_shared<JoinedSource>(
-            std::vector<JoinInput>{{request.path, request.memberName, source}}, true);
-        request.skipDuplicates = true;
-        if (request.pieceBase.empty()) {
-            request.pieceBase = request.path;
-        }
+    if (Combine(Options, Stored).skipDuplicates) {
+        leaveDuplicatesOut(request);
     }
     splitFile(request, report);
 }

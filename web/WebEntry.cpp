@@ -5,6 +5,7 @@
 
 #include "engine/JoinedSource.h"
 #include "engine/LimitTexts.h"
+#include "engine/PieceName.h"
 #include "engine/SplitEngine.h"
 #include "engine/Summary.h"
 #include "runtime/Clock.h"
@@ -155,43 +156,6 @@ private:
     FileSource file_;
 };
 
-// A member's name without its folders and a drive letter, as the program
-// takes it (ZipMember::baseName).
-std::string baseName(const std::string& name) {
-    std::string base = name.substr(name.find_last_of("/\\") + 1);
-    if (base.size() >= 2 && base[1] == ':' &&
-        ((base[0] >= 'A' && base[0] <= 'Z') || (base[0] >= 'a' && base[0] <= 'z'))) {
-        base.erase(0, 2);
-    }
-    return base == "." || base == ".." ? std::string() : base;
-}
-
-// The name of the folder a member stands in ("" for none, "." or "..").
-std::string folderName(const std::string& name) {
-    std::string folder = name.substr(0, name.size() - baseName(name).size());
-    while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) {
-        folder.pop_back();
-    }
-    folder = folder.substr(folder.find_last_of("/\\:") + 1);
-    return folder == "." || folder == ".." ? std::string() : folder;
-}
-
-// The name a member's pieces are named after, as the program names them: its
-// own without its folders, or, where an earlier member had that name, with
-// its folder's name before it, or else a number.
-std::string uniqueName(const std::string& name, std::set<std::string>& taken) {
-    const std::string base = baseName(name);
-    if (taken.insert(UpperCase(base)).second) {
-        return base;
-    }
-    const std::string folder = folderName(name);
-    std::string candidate = folder.empty() ? std::string() : folder + "-" + base;
-    for (int n = 2; candidate.empty() || !taken.insert(UpperCase(candidate)).second; ++n) {
-        candidate = std::to_string(n) + "-" + base;
-    }
-    return candidate;
-}
-
 std::string stem(const std::string& name) {
     return name.substr(0, name.size() - ExtractFileExt(name).size());
 }
@@ -304,14 +268,7 @@ private:
     // Splits one input; with skip-duplicates, read as a join of one.
     void split(SplitRequest request) {
         if (settings_.skipDuplicates) {
-            const std::shared_ptr<BlockSource> source =
-                request.source ? request.source : std::make_shared<FileSource>(request.path);
-            request.join = std::make_shared<JoinedSource>(
-                std::vector<JoinInput>{{request.path, request.memberName, source}}, true);
-            request.skipDuplicates = true;
-            if (request.pieceBase.empty()) {
-                request.pieceBase = request.path;
-            }
+            leaveDuplicatesOut(request);
         }
         splitFile(request, report_);
     }
@@ -338,7 +295,7 @@ private:
             SplitRequest request = this->request(input.name);
             request.source = std::make_shared<MemberSource>(member);
             request.memberName = member.name;
-            request.pieceBase = uniqueName(member.name, taken);
+            request.pieceBase = memberPieceName(member.name, taken);
             one(PathToText(input.name) + " » " + member.name, [&] { split(request); });
         }
     }
@@ -365,7 +322,7 @@ private:
         }
         const std::string name =
             stem(joined.front().memberName.empty() ? inputs.front().name
-                                                   : baseName(joined.front().memberName));
+                                                   : LastNamePart(joined.front().memberName));
         SplitRequest request = this->request(inputs.front().name);
         request.join = std::make_shared<JoinedSource>(std::move(joined), settings_.skipDuplicates);
         request.skipDuplicates = settings_.skipDuplicates;
