@@ -14,6 +14,21 @@ const fs = require('fs');
 const path = require('path');
 const vm = require('vm');
 
+// Node before 20 (Debian 12 has 18) has no "deflate-raw" in its
+// DecompressionStream, which browsers have: it gets the one node 20 has, zlib's
+// raw inflate as a web stream.
+try {
+    new DecompressionStream('deflate-raw');
+} catch (error) {
+    const Original = globalThis.DecompressionStream;
+    globalThis.DecompressionStream = function DecompressionStream(format) {
+        if (format !== 'deflate-raw') {
+            return new Original(format);
+        }
+        return require('stream').Duplex.toWeb(require('zlib').createInflateRaw());
+    };
+}
+
 const [site, ...args] = process.argv.slice(2);
 // The page's scripts, as the worker loads them.
 for (const script of ['zip.js', 'unzip.js']) {
