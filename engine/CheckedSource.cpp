@@ -27,7 +27,10 @@ std::string hexBytes(std::string_view bytes) {
     for (const char c : bytes.substr(0, 8)) {
         char hex[4];
         std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(c));
-        text += (text.empty() ? "" : " ") + std::string(hex);
+        if (!text.empty()) {
+            text += ' ';
+        }
+        text += hex;
     }
     return text;
 }
