@@ -28,8 +28,8 @@ class Unseekable:
         self.file.flush()
 
 
-def add(archive, spec, force_zip64):
-    method, _, rest = spec.partition(":")
+def add(archive, member, force_zip64):
+    method, _, rest = member.partition(":")
     compression = {"stored": zipfile.ZIP_STORED, "deflated": zipfile.ZIP_DEFLATED}[method]
     name, _, path = rest.partition("=")
     if name.endswith("/"):
@@ -37,8 +37,8 @@ def add(archive, spec, force_zip64):
         return
     info = zipfile.ZipInfo(name, date_time=(2024, 3, 7, 9, 5, 0))
     info.compress_type = compression
-    with open(path, "rb") as source, archive.open(info, "w", force_zip64=force_zip64) as member:
-        member.write(source.read())
+    with open(path, "rb") as source, archive.open(info, "w", force_zip64=force_zip64) as written:
+        written.write(source.read())
 
 
 def main():
@@ -57,8 +57,8 @@ def main():
         target = Unseekable(file) if args.stream else file
         with zipfile.ZipFile(target, "w", allowZip64=True) as archive:
             archive.comment = args.comment.encode()
-            for spec in args.members:
-                add(archive, spec, args.force_zip64)
+            for member in args.members:
+                add(archive, member, args.force_zip64)
 
 
 main()
