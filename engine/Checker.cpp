@@ -715,15 +715,15 @@ size_t Checker::tag(size_t p, size_t n, bool more) {
     switch (found.what) {
     case Markup::Waypoint:
         ++counts_.waypoints;
-        enterElement();
+        enterElement("wpt", p);
         break;
     case Markup::Route:
         ++counts_.routes;
-        enterElement();
+        enterElement("rte", p);
         break;
     case Markup::Track:
         ++counts_.tracks;
-        enterElement();
+        enterElement("trk", p);
         break;
     case Markup::RoutePoint:
         ++counts_.routePoints;
@@ -849,13 +849,22 @@ char Checker::byteBefore(size_t p, size_t back) const {
     return p >= back ? data_[p - back] : tail_[2 - (back - p)];
 }
 
-void Checker::enterElement() {
+void Checker::enterElement(const char* tag, size_t p) {
     if (role_ != Role::Input) {
         return;
     }
     leaveElement();
     inElement_ = true;
+    elementTag_ = tag;
+    elementLine_ = lineAt(p);
     nameSought_ = true;
+}
+
+Checker::OpenElement Checker::openElement() const {
+    if (!inElement_) {
+        return {};
+    }
+    return {elementTag_, elementLine_, nameKnown_ ? name_ : std::string()};
 }
 
 void Checker::leaveElement() {

@@ -87,6 +87,16 @@ public:
     // How many bytes of the input were mended.
     int64_t mended() const { return mended_; }
 
+    // The waypoint, route or track the bytes so far end in: its tag ("wpt",
+    // "rte", "trk"; empty: none), the line of its start, and its name (empty
+    // where it has none so far).
+    struct OpenElement {
+        std::string tag;
+        int64_t line = 0;
+        std::string name;
+    };
+    OpenElement openElement() const;
+
 private:
     enum class Section { None, Comment, CData };
 
@@ -105,7 +115,7 @@ private:
     void replace(size_t p, size_t n, std::string_view with);
     int64_t lineAt(size_t p);
     char byteBefore(size_t p, size_t back) const;
-    void enterElement();
+    void enterElement(const char* tag, size_t p);
     void leaveElement();
     void settleCapture(size_t end);
     void endCapture(size_t p);
@@ -142,6 +152,8 @@ private:
     // The waypoint, route or track being read, its name (once its first
     // <name> has ended) and the kinds whose first flaw waits for the name.
     bool inElement_ = false;
+    const char* elementTag_ = "";
+    int64_t elementLine_ = 0;
     bool nameSought_ = false;
     bool capturing_ = false;
     bool nameKnown_ = false;

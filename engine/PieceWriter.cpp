@@ -11,6 +11,8 @@
 namespace {
 // "\r\n" and "</gpx>\r\n", which close a piece that is not the last.
 constexpr int64_t closingBytes = 10;
+// The last bytes of a piece that tell whether it ends with "</gpx>".
+constexpr int64_t tailBytes = 1024;
 } // namespace
 
 template <class Step> void PieceWriter::completing(Step step) {
@@ -110,6 +112,13 @@ void PieceWriter::warn(const std::string& text) {
 void PieceWriter::pieceEnded(int64_t closing) {
     PieceCounts counts = checker_.takeCounts();
     counts += copied;
+    if (endClosed_) {
+        counts.waypoints -= end_.leftOut.waypoints;
+        counts.routes -= end_.leftOut.routes;
+        counts.tracks -= end_.leftOut.tracks;
+        counts.routePoints -= end_.leftOut.routePoints;
+        counts.trackPoints -= end_.leftOut.trackPoints;
+    }
     copied = {};
     made_.push_back({pieceName(), headerBytes + inPiece_ + closing, counts});
 }
@@ -155,10 +164,38 @@ void PieceWriter::nextPiece(std::string& header) {
 void PieceWriter::finish() {
     checker_.finish(mend ? &sink : nullptr);
     counted(sink.taken());
+    readEnd();
     completing([this] { piece.close(); });
     reportNamed(index + 1);
     pieceEnded(0);
     logMade();
+}
+
+// How the input ended, read back from the last piece: from its last bytes
+// alone where it plainly ended whole. With mending, the piece of an input cut
+// short is cut after its last whole element (or point, in a track or route)
+// and what is open there is closed.
+void PieceWriter::readEnd() {
+    const int64_t size = piece.written();
+    std::string tail;
+    piece.readBack(std::max<int64_t>(0, size - tailBytes),
+                   [&](std::string_view bytes) { tail += bytes; });
+    if (checker_.openElement().tag.empty() && EndsWithGpxEnd(tail)) {
+        return;
+    }
+    PieceEndReader reader;
+    piece.readBack(0, [&](std::string_view bytes) { reader.take(bytes); });
+    end_ = reader.end();
+    if (end_.complete || !mend || end_.wholeTo < 0) {
+        return;
+    }
+    piece.cutAt(end_.wholeTo);
+    piece.write("\r\n", 2);
+    for (const std::string& tag : end_.closing) {
+        piece.writeLine(tag);
+    }
+    endClosed_ = true;
+    inPiece_ = piece.written() - headerBytes;
 }
 
 void PieceWriter::waitClosed() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Checker.h"
+#include "engine/PieceEnd.h"
 #include "engine/SplitReport.h"
 #include "runtime/Clock.h"
 #include "runtime/Files.h"
@@ -84,6 +85,10 @@ public:
     const std::vector<PieceMade>& made() const { return made_; }
     const Checker& checker() const { return checker_; }
     int warnings() const { return warnings_; }
+    // How the input ended (see PieceEnd), once finished; whether the last
+    // piece was cut and closed where the input was cut short.
+    const PieceEnd& inputEnd() const { return end_; }
+    bool endClosed() const { return endClosed_; }
 
 private:
     // Passes mended bytes on to the piece, counted, where lines of the input
@@ -101,6 +106,7 @@ private:
     };
 
     void counted(int64_t bytes);
+    void readEnd();
     void pieceEnded(int64_t closing);
     // "Soubor : NAME vytvořen ..." for the piece just closed.
     void logMade();
@@ -135,4 +141,6 @@ private:
     std::vector<PieceMade> made_;
     PieceCounts copied;
     int warnings_ = 0;
+    PieceEnd end_;
+    bool endClosed_ = false;
 };

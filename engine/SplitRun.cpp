@@ -327,12 +327,59 @@ void SplitRun::finish() {
         log("");
         writer->warn(_("soubor nemá žádný bod, trasu ani stopu: přístroj z něj nic neukáže"));
     }
+    logInputEnd();
     logFlaws();
     log("");
     log(_("Hotovo ..."));
     const int all = warnings + writer->warnings();
     report.setStatus(all > 0 ? Format(_("Hotovo ... %s varování"), {std::to_string(all)})
                              : std::string(_("Hotovo ... ")));
+}
+
+// An input cut short (a download broken off), and how its last piece was
+// closed.
+void SplitRun::logInputEnd() {
+    const PieceEnd& end = writer->inputEnd();
+    if (end.complete) {
+        return;
+    }
+    const Checker::OpenElement element = writer->checker().openElement();
+    std::string where;
+    if (!element.tag.empty()) {
+        where = element.name.empty()
+                    ? Format(_("<%s> z řádku %s"), {element.tag, std::to_string(element.line)})
+                    : Format(_("<%s> „%s“ z řádku %s"),
+                             {element.tag, element.name, std::to_string(element.line)});
+        if (joined()) {
+            if (const std::string input = request.join->inputAtLine(element.line); !input.empty()) {
+                where += Format(_(" (soubor %s)"), {input});
+            }
+        }
+    } else if (!end.open.empty()) {
+        where = "<" + end.open.front() + ">";
+    }
+    log("");
+    writer->warn(where.empty() ? std::string(_("soubor je neúplný: chybí koncová značka </gpx>"))
+                               : Format(_("soubor je neúplný: končí uvnitř %s"), {where}));
+    if (!request.mend) {
+        log(_("Přístroj takový soubor nemusí přečíst celý; konec uzavře volba „Opravit chybné "
+              "znaky“ (--fix)."));
+        return;
+    }
+    if (!writer->endClosed()) {
+        log(_("Konec souboru nelze uzavřít: nemá žádný celý prvek."));
+        return;
+    }
+    std::string added;
+    for (const std::string& tag : end.closing) {
+        added += tag;
+    }
+    const std::string leftOut = where.empty() ? std::string(_("nic"))
+                                : end.keepsPart
+                                    ? Format(_("konec %s za posledním celým bodem"), {where})
+                                    : where;
+    log(Format(_("Uzavřen konec souboru %s: vynecháno : %s; doplněno : %s"),
+               {PathToText(writer->made().back().path), leftOut, added}));
 }
 
 // What a receiver would drop the pieces for, and what was mended.

@@ -53,6 +53,7 @@ private:
     void logEstimate();
     bool copy();
     void finish();
+    void logInputEnd();
     void logFlaws();
     std::string notMade(const Exception& error);
     void log(const std::string& text) { report.log(text); }

@@ -87,6 +87,18 @@ std::FILE* CreateNewFile(const std::string& path) {
     return file;
 }
 
+std::FILE* OpenWrittenForReading(const std::string& path) {
+    return _wfsopen(FilePath(path).c_str(), L"rb", _SH_DENYNO);
+}
+
+std::string CutFile(std::FILE* file, int64_t size) {
+    if (std::fflush(file) != 0 || _chsize_s(_fileno(file), size) != 0 ||
+        _fseeki64(file, 0, SEEK_END) != 0) {
+        return SystemReason(errno);
+    }
+    return {};
+}
+
 void RemoveFile(const std::string& path) noexcept {
     const std::wstring name = FilePath(path).wstring();
     if (DeleteFileW(name.c_str())) {
@@ -171,6 +183,18 @@ std::FILE* CreateNewFile(const std::string& path) {
         errno = err;
     }
     return file;
+}
+
+std::FILE* OpenWrittenForReading(const std::string& path) {
+    return std::fopen(path.c_str(), "rb");
+}
+
+std::string CutFile(std::FILE* file, int64_t size) {
+    if (std::fflush(file) != 0 || ::ftruncate(::fileno(file), size) != 0 ||
+        ::fseeko(file, 0, SEEK_END) != 0) {
+        return SystemReason(errno);
+    }
+    return {};
 }
 
 void RemoveFile(const std::string& path) noexcept {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -12,6 +13,10 @@
 // has that name already. Others may read the file meanwhile, not write it.
 std::FILE* CreateNewFile(const std::string& path);
 
+// Opens path for reading while this program writes it (nullptr, errno set,
+// where it cannot be).
+std::FILE* OpenWrittenForReading(const std::string& path);
+
 // Removes the file at path, also a read-only one; a folder and a missing file
 // stay as they are.
 void RemoveFile(const std::string& path) noexcept;
@@ -20,6 +25,9 @@ void RemoveFile(const std::string& path) noexcept;
 
 // Writes what the system holds of file to the disk.
 std::string SyncFile(std::FILE* file);
+
+// Cuts file after its first size bytes; what is written next follows them.
+std::string CutFile(std::FILE* file, int64_t size);
 
 // Asks the system to start writing what it holds of file to the disk, and
 // returns without waiting, so that a SyncFile later has less left to wait

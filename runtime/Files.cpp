@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -271,6 +272,49 @@ void OutputTextFile::flush() {
     writes_.run([this, bytes = spare_.data(), n, writeBack = wroteBack(n)] {
         writeOut(bytes, n, writeBack);
     });
+}
+
+void OutputTextFile::settle() {
+    flush();
+    writes_.wait();
+}
+
+int64_t OutputTextFile::written() {
+    settle();
+    return FileSizeOf(partName(path_));
+}
+
+void OutputTextFile::readBack(int64_t from, const std::function<void(std::string_view)>& take) {
+    settle();
+    const std::string part = partName(path_);
+    std::FILE* file = OpenWrittenForReading(part);
+    if (!file) {
+        throw EInOutError(_("Soubor nelze otevřít"), part, SystemReason(errno));
+    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> closing(file, std::fclose);
+    std::vector<char> block(256 * 1024);
+    bool placed = false;
+#ifdef _WIN32
+    placed = _fseeki64(file, from, SEEK_SET) == 0;
+#else
+    placed = ::fseeko(file, from, SEEK_SET) == 0;
+#endif
+    if (!placed) {
+        throw EInOutError(_("Chyba při čtení souboru"), part, SystemReason(errno));
+    }
+    while (const size_t got = std::fread(block.data(), 1, block.size(), file)) {
+        take(std::string_view(block.data(), got));
+    }
+    if (std::ferror(file)) {
+        throw EInOutError(_("Chyba při čtení souboru"), part, SystemReason(errno));
+    }
+}
+
+void OutputTextFile::cutAt(int64_t size) {
+    settle();
+    if (const std::string reason = CutFile(file_, size); !reason.empty()) {
+        throw EInOutError(_("Chyba při zápisu do souboru"), partName(path_), reason);
+    }
 }
 
 void OutputTextFile::writeThrough(const char* bytes, size_t n) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -138,8 +139,18 @@ public:
     // The temporary name under which the file at path is written.
     static std::string partName(const std::string& path);
 
+    // Reading back the file being written: its bytes from `from` on, in
+    // blocks handed to take (what was written is in the file first).
+    void readBack(int64_t from, const std::function<void(std::string_view)>& take);
+    // The number of bytes written.
+    int64_t written();
+    // Cuts the file being written after its first size bytes: what is written
+    // next follows them.
+    void cutAt(int64_t size);
+
 private:
     void flush();
+    void settle();
     void writeThrough(const char* bytes, size_t n);
     void writeOut(const char* bytes, size_t n, bool writeBack) const;
     bool wroteBack(size_t n);

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <new>
+#include <system_error>
 #include <utility>
 
 #include <zlib.h>
@@ -297,6 +299,11 @@ std::string ZipMember::baseName() const {
 }
 
 bool LooksLikeZip(const std::string& path) {
+    // A pipe or a device is not opened: it may never give a byte.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(FilePath(path), ec)) {
+        return false;
+    }
     std::FILE* file = OpenForReading(path);
     if (!file) {
         return false;

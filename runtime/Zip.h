@@ -32,7 +32,8 @@ struct ZipMember {
 };
 
 // Whether the file at path begins with a zip's local header signature
-// ("PK\x03\x04"); false for a file that cannot be read.
+// ("PK\x03\x04"); false for a file that cannot be read and for anything
+// but a regular file.
 bool LooksLikeZip(const std::string& path);
 
 // The members of the zip at path, in the order of its central directory.

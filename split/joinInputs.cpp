@@ -7,10 +7,6 @@
 
 namespace {
 
-bool namesZip(const std::string& path) {
-    return UpperCase(ExtractFileExt(path)) == ".ZIP";
-}
-
 std::string stem(const std::string& name) {
     return name.substr(0, name.size() - ExtractFileExt(name).size());
 }
@@ -25,10 +21,11 @@ void TForm1::joinInputs(const std::vector<std::string>& paths) {
     std::vector<JoinInput> inputs;
     std::string name = options.joinName;
     for (const std::string& path : paths) {
-        if (!namesZip(path)) {
+        if (!IsZip(path)) {
             inputs.push_back({path, "", std::make_shared<FileSource>(path)});
             continue;
         }
+        noteZipByContent(path);
         for (const ZipMember& member : GpxMembers(path)) {
             inputs.push_back({path, member.name, std::make_shared<ZipMemberSource>(path, member)});
         }

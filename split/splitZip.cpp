@@ -28,13 +28,29 @@ std::vector<ZipMember> GpxMembers(const std::string& path) {
     return members;
 }
 
+bool NamedZip(const std::string& path) {
+    return UpperCase(ExtractFileExt(path)) == ".ZIP";
+}
+
+bool IsZip(const std::string& path) {
+    return NamedZip(path) || LooksLikeZip(path);
+}
+
 std::string FolderOf(const std::string& path) {
     return path.substr(0, path.size() - ExtractFileName(path).size());
+}
+
+void TForm1::noteZipByContent(const std::string& path) {
+    if (!NamedZip(path)) {
+        Memo1.Add(Format(_("Soubor %s je zip, i když se tak nejmenuje: čte se jako zip"),
+                         {PathToText(path)}));
+    }
 }
 
 void TForm1::splitZip(const std::string& path) {
     std::vector<ZipMember> members;
     splitOne(PathToText(path), [&] {
+        noteZipByContent(path);
         members = GpxMembers(path);
         Memo1.Add(Format(_("Zip : %s, souborů GPX : %s"),
                          {PathToText(path), std::to_string(members.size())}));

@@ -273,10 +273,19 @@ private:
         splitFile(request, report_);
     }
 
+    // A zip read as one by its first bytes, not its name, is said so.
+    void noteZipByContent(const Input& input) {
+        if (UpperCase(ExtractFileExt(input.name)) != ".ZIP") {
+            report_.log(Format(_("Soubor %s je zip, i když se tak nejmenuje: čte se jako zip"),
+                               {PathToText(input.name)}));
+        }
+    }
+
     // Each GPX member of the zip split as a file of its own, its pieces
     // named after the member.
     void zip(const Input& input) {
         one(PathToText(input.name), [&] {
+            noteZipByContent(input);
             if (!input.error.empty()) {
                 throw Exception(input.error);
             }
@@ -309,6 +318,7 @@ private:
                 joined.push_back({input.name, "", std::make_shared<FileSource>(input.mounted)});
                 continue;
             }
+            noteZipByContent(input);
             if (!input.error.empty()) {
                 throw Exception(input.error);
             }

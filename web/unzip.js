@@ -383,6 +383,15 @@ function isGpxMember(member) {
         member.name.lastIndexOf('\\')) + 1));
 }
 
+// Whether a file begins with a zip's local header signature ("PK\x03\x04"),
+// as a Pocket Query renamed by a browser or a mail program does: it is read
+// as a zip whatever its name.
+async function beginsAsZip(blob) {
+    const start = new Uint8Array(await blob.slice(0, 4).arrayBuffer());
+    return start.length === 4 && start[0] === 0x50 && start[1] === 0x4b && start[2] === 3 &&
+        start[3] === 4;
+}
+
 // The chosen files ({name, blob}, in order) as dortel_run takes them: the
 // list (its bytes) and the blobs it names, to be mounted in order under the
 // names "0", "1", ... of the folder. A zip's directory is read and its GPX
@@ -396,7 +405,7 @@ async function readInputs(files, folder, say) {
         return folder + '/' + (blobs.length - 1);
     };
     for (const file of files) {
-        if (!/\.zip$/i.test(file.name)) {
+        if (!/\.zip$/i.test(file.name) && !(await beginsAsZip(file.blob))) {
             fields.push('gpx', file.name, mount(file.blob));
             continue;
         }

@@ -18,9 +18,6 @@ namespace {
 constexpr int startDelayMs = 1100;
 constexpr int maxPiecesWithoutWarning = 200;
 
-bool namesZip(const std::string& path) {
-    return UpperCase(ExtractFileExt(path)) == ".ZIP";
-}
 constexpr const char* credit = N_("Dortel GPX, tým Dortel GPX");
 } // namespace
 
@@ -256,7 +253,7 @@ void TForm1::runSplit(const std::string& path) {
 
 bool TForm1::runFiles(const std::vector<std::string>& paths) {
     const RunOptions options = Combine(Options, Stored);
-    if (paths.size() == 1 && !namesZip(paths.front()) && !options.join && !options.skipDuplicates) {
+    if (paths.size() == 1 && !IsZip(paths.front()) && !options.join && !options.skipDuplicates) {
         runSplit(paths.front());
         return true;
     }
@@ -280,7 +277,7 @@ bool TForm1::runInputs(const std::vector<std::string>& paths) {
     inputsSplit_ = 0;
     failed_.clear();
     for (const std::string& path : paths) {
-        if (namesZip(path)) {
+        if (IsZip(path)) {
             splitZip(path);
         } else {
             splitOne(PathToText(path), [&] { delicka(path); });

@@ -64,6 +64,8 @@ public:
     // pieces beside the zip; a member that fails is reported in the log and
     // counted, and the rest are still split.
     void splitZip(const std::string& path);
+    // Says in the log where a zip is read as one by its bytes, not its name.
+    void noteZipByContent(const std::string& path);
     // All inputs into one set of pieces (the options' join).
     void joinInputs(const std::vector<std::string>& paths);
     std::string dejnazev(const std::string& path, int number);
@@ -115,3 +117,8 @@ extern TForm1* Form1;
 // read), and the folder part of a path.
 std::vector<ZipMember> GpxMembers(const std::string& path);
 std::string FolderOf(const std::string& path);
+// Whether the file at path is named as a zip; whether it is read as one:
+// named so, or beginning as a zip does, whatever its name (a Pocket Query
+// renamed by a browser or a mail program).
+bool NamedZip(const std::string& path);
+bool IsZip(const std::string& path);

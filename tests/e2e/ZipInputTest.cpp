@@ -97,6 +97,36 @@ TEST_F(ZipInputTest, AMemberLeftWholeIsWrittenAsItIs) {
               "Rozděleno vstupů : 1, s chybou : 0, vytvořeno souborů celkem : 1");
 }
 
+// A Pocket Query renamed by a browser or a mail program: read as the zip it
+// is, alone and in a join, and said so.
+TEST_F(ZipInputTest, AZipUnderAnyNameIsReadAsAZip) {
+    makeZip("pq.zip", {"deflated:" + pq + "=" + real(pq), "stored:" + pqWpts + "=" + real(pqWpts)});
+    ASSERT_EQ(runProgram({"pq.zip", "30"}, RunOptions().in(dir.path())).status, 0);
+    const auto expected = listPiecesAtFixedTime(path(pq));
+    ASSERT_GT(expected.size(), 1u);
+    removePieces(path(pq));
+    removePieces(path(pqWpts));
+    std::filesystem::rename(path("pq.zip"), path("pq.gpx"));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"pq.gpx", "30"}, {"--join", "pq.gpx", "30"}}) {
+        SCOPED_TRACE(args.front());
+        const auto result = runProgram(args, RunOptions().in(dir.path()));
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(
+            result.out.find("Soubor pq.gpx je zip, i když se tak nejmenuje: čte se jako zip\n"),
+            std::string::npos)
+            << result.out;
+        if (args.front() == "pq.gpx") {
+            EXPECT_EQ(listPiecesAtFixedTime(path(pq)), expected);
+        } else {
+            // Both members in one set of pieces, named after the first.
+            EXPECT_GT(listPiecesAtFixedTime(path(pq)).size(), expected.size());
+        }
+        removePieces(path(pq));
+        removePieces(path(pqWpts));
+    }
+}
+
 TEST_F(ZipInputTest, MembersOfOneNameAndNamesOutsideTheFolderAreKeptApart) {
     std::filesystem::create_directory(path("in"));
     std::filesystem::create_directory(path("out"));

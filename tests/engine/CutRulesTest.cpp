@@ -78,9 +78,15 @@ TEST_F(CutRulesTest, NothingButTheClosingTagFollowingMakesNoPiece) {
                                     return line.rfind("Vytváření souboru : ", 0) == 0;
                                 }),
                   2);
-        // The last piece made, then the summary of the two.
-        EXPECT_EQ(log[log.size() - 7], "Soubor : " + path("in001.gpx") + " vytvořen ...");
-        EXPECT_EQ(log[log.size() - 3], "Celkem    : 3 KiB, body 2, trasy 0, stopy 0");
+        // The last piece made, then the summary of the two (and, where
+        // "</gpx>" is missing, a warning).
+        const auto total =
+            std::find(log.begin(), log.end(), "Celkem    : 3 KiB, body 2, trasy 0, stopy 0");
+        ASSERT_NE(total, log.end());
+        EXPECT_EQ(*(total - 4), "Soubor : " + path("in001.gpx") + " vytvořen ...");
+        EXPECT_EQ(std::count(log.begin(), log.end(),
+                             "VAROVÁNÍ: soubor je neúplný: chybí koncová značka </gpx>"),
+                  after.find("</gpx>") == std::string::npos ? 1 : 0);
     }
 }
 

@@ -1,6 +1,6 @@
 // Inputs that are not what their name says: GPX in UTF-16 or UTF-32, read
-// as UTF-8; and files that are no GPX document at all, refused before
-// anything is written.
+// as UTF-8; files that are no GPX document at all, refused before anything
+// is written; and files cut short, warned of and, with mending, closed.
 
 #include "support/EngineTest.h"
 #include "support/Guarantee.h"
@@ -178,6 +178,89 @@ TEST_F(InputKindTest, AFileOfNothingButAHeaderIsWarnedOfAndHeldOnlyUpToABound) {
                                path("large000.gpx") + "“ nebyl vytvořen.");
     // The small input and its piece, the large input: no piece, no temporary file.
     EXPECT_EQ(filesInDir(), 3u);
+}
+
+std::string withoutCr(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}
+
+// The line (from 1) at which offset stands.
+int64_t lineAt(const std::string& bytes, size_t offset) {
+    return 1 + std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(offset), '\n');
+}
+
+TEST_F(InputKindTest, AFileCutShortIsWarnedOfAndWithMendingClosedAfterItsLastWholeElement) {
+    const std::string caches = readFile(REALWORLD_DIR "/challenge.gpx");
+    const std::string track = readFile(REALWORLD_DIR "/blue_hills.gpx");
+    // Places in the middle of the files.
+    const size_t wpt = caches.find("<wpt", caches.size() / 2);
+    const size_t wptName = caches.find("<name>", wpt) + 6;
+    const std::string name = caches.substr(wptName, caches.find('<', wptName) - wptName);
+    const size_t trkpt = track.find("<trkpt", track.size() / 2);
+    const size_t trk = track.rfind("<trk>", trkpt);
+    const std::string gpxEnd = "</gpx>";
+    const std::string inWpt = "VAROVÁNÍ: soubor je neúplný: končí uvnitř <wpt> ";
+    const std::string noEnd = "VAROVÁNÍ: soubor je neúplný: chybí koncová značka </gpx>";
+    struct Case {
+        std::string name;
+        std::string input;
+        std::string warning;
+        // What the mended pieces hold: the input up to here, closed by these.
+        size_t wholeTo;
+        std::string closing;
+        std::string mended;
+    };
+    const std::vector<Case> cases = {
+        {"inside a tag", caches.substr(0, wpt + 12),
+         inWpt + "z řádku " + std::to_string(lineAt(caches, wpt)), caches.rfind("</wpt>", wpt) + 6,
+         "</gpx>", "vynecháno : <wpt> z řádku " + std::to_string(lineAt(caches, wpt))},
+        {"inside a waypoint's text", caches.substr(0, caches.find("<groundspeak:long", wpt) + 50),
+         inWpt + "„" + name + "“ z řádku " + std::to_string(lineAt(caches, wpt)),
+         caches.rfind("</wpt>", wpt) + 6, "</gpx>",
+         "vynecháno : <wpt> „" + name + "“ z řádku " + std::to_string(lineAt(caches, wpt))},
+        {"between elements", caches.substr(0, wpt), noEnd, caches.rfind("</wpt>", wpt) + 6,
+         "</gpx>", "vynecháno : nic"},
+        {"before the end tag", caches.substr(0, caches.rfind(gpxEnd)), noEnd,
+         caches.rfind("</wpt>") + 6, "</gpx>", "vynecháno : nic"},
+        {"inside a track point", track.substr(0, trkpt + 60),
+         "VAROVÁNÍ: soubor je neúplný: končí uvnitř <trk> z řádku " +
+             std::to_string(lineAt(track, trk)),
+         track.rfind("</trkpt>", trkpt) + 8, "</trkseg>\r\n</trk>\r\n</gpx>",
+         "vynecháno : konec <trk>"},
+    };
+    for (const Case& c : cases) {
+        for (const bool fix : {false, true}) {
+            SCOPED_TRACE(c.name + (fix ? ", mended" : ""));
+            reset();
+            mend = fix;
+            const auto pieces = split(c.input, "20", "cut.gpx");
+            ASSERT_EQ(errorText(), "");
+            ASSERT_GT(pieces.size(), 1u);
+            EXPECT_NE(std::find(runLog().begin(), runLog().end(), c.warning), runLog().end());
+            EXPECT_EQ(report.status, "Hotovo ... 1 varování");
+            const std::string& last = pieces.back();
+            if (!fix) {
+                // The bytes are copied as they come.
+                EXPECT_FALSE(wellFormed(last));
+                const std::string tail = withoutCr(c.input.substr(c.input.size() - 40));
+                const std::string copied = withoutCr(last);
+                EXPECT_EQ(copied.substr(copied.rfind(tail)),
+                          copied.back() == '\n' && tail.back() != '\n' ? tail + "\n" : tail);
+            } else {
+                const std::string whole =
+                    c.input.substr(0, c.wholeTo) + "\r\n" + c.closing + "\r\n";
+                EXPECT_EQ(checkGuarantee(whole, pieces), "");
+                EXPECT_EQ(last.substr(last.size() - c.closing.size() - 2), c.closing + "\r\n");
+                EXPECT_TRUE(
+                    std::any_of(runLog().begin(), runLog().end(), [&](const std::string& line) {
+                        return line.rfind("Uzavřen konec souboru ", 0) == 0 &&
+                               line.find(c.mended) != std::string::npos;
+                    }));
+            }
+            removePieces(path("cut.gpx"));
+        }
+    }
 }
 
 } // namespace

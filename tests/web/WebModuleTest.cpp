@@ -215,6 +215,31 @@ TEST_F(WebModuleTest, WrongSizesAndExtensionsEndAsInTheProgram) {
     compare("wpt.gpx", "5000");
 }
 
+// Files that are not what their name says: a zip, UTF-16, a KML file, a
+// download cut short.
+TEST_F(WebModuleTest, FilesNotWhatTheySeemEndAsInTheProgram) {
+    const std::string wpt = real("wpt.gpx");
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : wpt) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    const std::string caches = real("challenge.gpx");
+    const Files given = {
+        {"pq.gpx", zip({"deflated:a.gpx=" REALWORLD_DIR "/GCJJ20.gpx",
+                        "stored:b.gpx=" REALWORLD_DIR "/challenge.gpx"})},
+        {"u16.gpx", utf16},
+        {"kml.gpx", "<?xml version=\"1.0\"?>\n<kml>\n</kml>\n"},
+        {"cut.gpx", caches.substr(0, caches.size() / 2)},
+    };
+    // The program's exit status for each: a KML file is refused.
+    for (const auto& [name, bytes] : given) {
+        const int status = name == "kml.gpx" ? 1 : 0;
+        EXPECT_EQ(compare({{name, bytes}}, {name, "20"}).status, status) << name;
+        EXPECT_EQ(compare({{name, bytes}}, {name, "20", "--fix"}).status, status) << name;
+    }
+}
+
 TEST_F(WebModuleTest, SeveralFilesAndAZipJoinedOrNotGiveTheNativePieces) {
     const std::string home = REALWORLD_DIR "/6004539_HomeZone.gpx";
     const std::string wpts = REALWORLD_DIR "/6004539_HomeZone-wpts.gpx";
