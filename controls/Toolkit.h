@@ -158,6 +158,11 @@ struct OptionTexts {
     // Join all inputs into one set of pieces; leave duplicate waypoints out.
     bool join = false;
     bool skipDuplicates = false;
+    // Cut tracks by day, in this time zone ("+HH:MM", "Z"; empty: the
+    // system's local time), and at pauses of more than trackGap minutes.
+    bool trackDays = false;
+    std::string timeZone{};
+    std::string trackGap{};
     bool operator==(const OptionTexts&) const = default;
 };
 

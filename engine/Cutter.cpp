@@ -23,6 +23,19 @@ bool endsStart(std::string_view held, TagName name) {
            held.substr(held.size() - start.size() - 1, start.size()) == start;
 }
 
+// A point's time element ends.
+constexpr std::string_view timeEnd = "</time>";
+
+// The time of a point whose bytes have its first "</time>" at end.
+std::optional<GpxInstant> timeIn(std::string_view point, size_t end) {
+    constexpr std::string_view opens = "<time>";
+    const size_t open = point.find(opens);
+    if (open == std::string_view::npos || open + opens.size() > end) {
+        return std::nullopt;
+    }
+    return ParseGpxTime(point.substr(open + opens.size(), end - open - opens.size()));
+}
+
 bool endsEnd(std::string_view held, TagName name) {
     const std::string_view end = endTag(name);
     return held.size() >= end.size() && held.substr(held.size() - end.size()) == end;
@@ -109,6 +122,36 @@ void Cutter::write(const char* bytes, size_t n) {
     if (part.inPoint) {
         keep(part.point, part.pointTooLong, bytes, n);
     }
+    if (seeking) {
+        seekTime(bytes, n);
+    }
+}
+
+// Bytes of a track's point whose time is sought: its first <time> element's
+// text, once it has ended, is the point's time.
+void Cutter::seekTime(const char* bytes, size_t n) {
+    if (pointBytes.size() + n > maxHeld) {
+        pointWithoutTime();
+        return;
+    }
+    const size_t from = pointBytes.size() < timeEnd.size() ? 0 : pointBytes.size() - timeEnd.size();
+    pointBytes.append(bytes, n);
+    const size_t end = pointBytes.find(timeEnd, from);
+    if (end == std::string::npos) {
+        return;
+    }
+    const std::optional<GpxInstant> time = timeIn(pointBytes, end);
+    if (!time) {
+        pointWithoutTime();
+        return;
+    }
+    seeking = false;
+    clock.record(*time);
+}
+
+void Cutter::pointWithoutTime() {
+    seeking = false;
+    ++untimed;
 }
 
 // A start begins at startInLine of the line; its first `carried` bytes have
@@ -118,7 +161,11 @@ void Cutter::startOf(TagName name, size_t carried, int64_t startInLine) {
         completeHeader(startInLine);
     }
     const bool route = name == TagName::Rte || name == TagName::Rtept;
-    if ((name == TagName::Trk && limits.trackPoints > 0) ||
+    if (name == TagName::Trk) {
+        clock.newTrack();
+        seeking = false;
+    }
+    if ((name == TagName::Trk && limits.cutsTracks()) ||
         (name == TagName::Rte && limits.routePoints > 0)) {
         part = Part{};
         part.open = true;
@@ -141,6 +188,10 @@ void Cutter::startOf(TagName name, size_t carried, int64_t startInLine) {
         part.point = startName(name).substr(0, carried);
         part.pointTooLong = false;
         part.inPoint = true;
+    }
+    if (name == TagName::Trkpt && timed()) {
+        seeking = true;
+        pointBytes = startName(name).substr(0, carried);
     }
 }
 
@@ -168,9 +219,13 @@ void Cutter::endOf(TagName name) {
         return;
     }
     if (name == TagName::Trkpt && !part.route) {
+        if (seeking) {
+            pointWithoutTime();
+        }
         ++part.points;
         pointEnded(limits.trackPoints, Hold::TrackPoint);
-    } else if (name == TagName::Trkseg && !part.route && part.points >= limits.trackPoints) {
+    } else if (name == TagName::Trkseg && !part.route &&
+               (part.points >= limits.trackPoints || timed())) {
         pointEnded(limits.trackPoints, Hold::TrackSegment);
     } else if (name == TagName::Rtept && part.route) {
         part.inPoint = false;
@@ -198,7 +253,8 @@ void Cutter::partEnded() {
 // A point or segment ended: at the limit, what follows is held back until
 // it tells whether the track or route is cut here.
 void Cutter::pointEnded(int64_t limit, Hold hold) {
-    if (atEnd || part.points < limit) {
+    const bool atLimit = limit > 0 && part.points >= limit;
+    if (atEnd || (!atLimit && !(timed() && hold != Hold::RoutePoint))) {
         return;
     }
     if (part.beforeTooLong) {
@@ -337,7 +393,13 @@ void Cutter::startHolding(Hold what) {
 size_t Cutter::hold(const char* block, size_t at, size_t n) {
     for (size_t i = at; i < n; ++i) {
         if (held.size() == maxHeld) {
-            decide(true);
+            const bool timedHold = byTime();
+            if (timedHold && !holdWarned) {
+                holdWarned = true;
+                writer.warn(_("mezi dvěma body stopy je víc než 64 KiB: podle času tam stopa "
+                              "rozdělena není"));
+            }
+            decide(!timedHold || atPointLimit());
             return i;
         }
         const char c = block[i];
@@ -390,11 +452,17 @@ int Cutter::heldDecides() const {
                    ? 1
                    : 0;
     case Hold::TrackPoint:
+        if (timed()) {
+            return timeDecides();
+        }
         if (endsStart(held, TagName::Trkpt)) {
             return 1;
         }
         return endsEnd(held, TagName::Trkseg) || endsEnd(held, TagName::Trk) ? -1 : 0;
     case Hold::TrackSegment:
+        if (timed()) {
+            return timeDecides();
+        }
         if (endsStart(held, TagName::Trkpt)) {
             return 1;
         }
@@ -408,6 +476,35 @@ int Cutter::heldDecides() const {
         break;
     }
     return 0;
+}
+
+bool Cutter::atPointLimit() const {
+    return limits.trackPoints > 0 && part.points >= limits.trackPoints;
+}
+
+// What the bytes held back after a track's point or segment decide by the
+// next point's time: a cut where the point limit is reached or the time
+// asks for one; none at the end of the segment (after a point) or of the
+// track.
+int Cutter::timeDecides() const {
+    if ((holding == Hold::TrackPoint && endsEnd(held, TagName::Trkseg)) ||
+        endsEnd(held, TagName::Trk)) {
+        return -1;
+    }
+    if (endsEnd(held, TagName::Trkpt)) {
+        // The next point has no time.
+        return atPointLimit() ? 1 : -1;
+    }
+    if (!std::string_view(held).ends_with(timeEnd)) {
+        return 0;
+    }
+    const size_t point = held.find(startName(TagName::Trkpt));
+    if (point == std::string::npos) {
+        return 0;
+    }
+    const std::optional<GpxInstant> time =
+        timeIn(std::string_view(held).substr(point), held.size() - point - timeEnd.size());
+    return atPointLimit() || (time && clock.cutsBefore(*time)) ? 1 : -1;
 }
 
 // The bytes held back decided: on a cut, the piece or part ends at the tag

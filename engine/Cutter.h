@@ -2,6 +2,7 @@
 
 #include "engine/Lexer.h"
 #include "engine/PieceWriter.h"
+#include "engine/TrackTimes.h"
 
 #include <cstdint>
 #include <string>
@@ -22,8 +23,13 @@ struct CutLimits {
     int64_t elements = 0;
     int64_t trackPoints = 0;
     int64_t routePoints = 0;
+    // Tracks cut by their points' times.
+    TrackTimes times{};
 
-    bool countsTags() const { return elements > 0 || trackPoints > 0 || routePoints > 0; }
+    bool countsTags() const {
+        return elements > 0 || trackPoints > 0 || routePoints > 0 || times.any();
+    }
+    bool cutsTracks() const { return trackPoints > 0 || times.any(); }
 };
 
 // The cutter: takes the lexer's tokens, decides where pieces end and where
@@ -54,7 +60,7 @@ class Cutter {
 public:
     // Counts take in empty elements ("<wpt ... />") as well.
     Cutter(PieceWriter& writer, const CutLimits& limits)
-        : writer(writer), limits(limits), lexer(limits.countsTags()) {}
+        : writer(writer), limits(limits), lexer(limits.countsTags()), clock(limits.times) {}
 
     // The next bytes of the input.
     void scan(const char* bytes, size_t n);
@@ -65,6 +71,9 @@ public:
     // Whether a waypoint, route or track began: the header is complete.
     bool sawElement() const { return headerComplete; }
     const PartCuts& partCuts() const { return cutCounts; }
+    // The points of tracks without a readable time, where tracks are cut by
+    // times.
+    int64_t untimedPoints() const { return untimed; }
 
 private:
     // What is held back after an end tag until the bytes after it decide.
@@ -108,6 +117,15 @@ private:
     void insertLine(std::string_view line);
     void openPart(Cut what);
 
+    void seekTime(const char* bytes, size_t n);
+    void pointWithoutTime();
+    bool timed() const { return limits.times.any() && !part.route; }
+    bool atPointLimit() const;
+    bool byTime() const {
+        return (holding == Hold::TrackPoint || holding == Hold::TrackSegment) && timed();
+    }
+    int timeDecides() const;
+
     void startHolding(Hold what);
     size_t hold(const char* block, size_t at, size_t n);
     int heldDecides() const;
@@ -145,4 +163,13 @@ private:
     Cut cutAtLineEnd = Cut::None;
     // The input has ended: nothing more is cut.
     bool atEnd = false;
+
+    // Tracks by times: the decision, the point whose <time> is sought and
+    // the bytes of it so far, the points without a readable time, and
+    // whether a hold passed its bound.
+    TrackClock clock;
+    bool seeking = false;
+    std::string pointBytes;
+    int64_t untimed = 0;
+    bool holdWarned = false;
 };

@@ -31,7 +31,7 @@ void leaveDuplicatesOut(SplitRequest& request) {
 int64_t checkPieceSize(const SplitRequest& request) {
     const int64_t bytes = pieceBytes(request);
     const CutLimits limits{bytes, request.elementLimit, request.trackPointLimit,
-                           request.routePointLimit};
+                           request.routePointLimit, request.trackTimes};
     if (bytes == 0 && !limits.countsTags()) {
         throw Exception(zeroSize());
     }

@@ -2,6 +2,7 @@
 
 #include "engine/JoinedSource.h"
 #include "engine/SplitReport.h"
+#include "engine/TrackTimes.h"
 #include "runtime/BlockSource.h"
 #include "runtime/Clock.h"
 
@@ -33,6 +34,9 @@ struct SplitRequest {
     int64_t elementLimit = 0;
     int64_t trackPointLimit = 0;
     int64_t routePointLimit = 0;
+    // Tracks cut by their points' times (see Cutter.h); counted as a point
+    // limit.
+    TrackTimes trackTimes{};
     // Write the pieces with the bytes for which a receiver drops a file
     // mended (see Checker.h).
     bool mend = false;

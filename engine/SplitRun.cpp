@@ -7,6 +7,7 @@
 #include "runtime/Text.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -16,6 +17,20 @@ namespace {
 constexpr size_t declarationSearch = 65536;
 constexpr int64_t maxEstimateWithoutWarning = 200;
 } // namespace
+
+// The time the days of tracks are counted in, as the settings line names
+// it.
+static std::string zoneText(const TrackTimes& times) {
+    if (!times.zoneMinutes) {
+        return _("místní čas");
+    }
+    const int minutes = *times.zoneMinutes;
+    const int absolute = minutes < 0 ? -minutes : minutes;
+    char text[16];
+    std::snprintf(text, sizeof text, "UTC%c%02d:%02d", minutes < 0 ? '-' : '+', absolute / 60,
+                  absolute % 60);
+    return text;
+}
 
 int64_t pieceBytes(const SplitRequest& request) {
     const std::string& sizeText = request.sizeText;
@@ -203,7 +218,8 @@ void SplitRun::requireOutputFolder() const {
 }
 
 CutLimits SplitRun::limits() const {
-    return {limit, request.elementLimit, request.trackPointLimit, request.routePointLimit};
+    return {limit, request.elementLimit, request.trackPointLimit, request.routePointLimit,
+            request.trackTimes};
 }
 
 // The limits beyond the size and the output folder, as the log names them.
@@ -217,6 +233,10 @@ std::string SplitRun::settingsText() const {
     add(request.elementLimit, _("počet položek v souboru nejvýše %s"));
     add(request.trackPointLimit, _("počet bodů ve stopě nejvýše %s"));
     add(request.routePointLimit, _("počet bodů v trase nejvýše %s"));
+    if (request.trackTimes.days) {
+        parts.push_back(Format(_("stopy po dnech (%s)"), {zoneText(request.trackTimes)}));
+    }
+    add(request.trackTimes.gapMinutes, _("stopy při přestávce delší než %s min"));
     if (request.mend) {
         parts.push_back(_("oprava chybných znaků"));
     }
@@ -302,6 +322,7 @@ bool SplitRun::copy() {
     }
     cutter.endOfInput();
     partCuts = cutter.partCuts();
+    untimedPoints = cutter.untimedPoints();
     sawElement = cutter.sawElement();
     // A file no larger than the size is scanned only for the other limits:
     // it stays whole unless one of them cut it.
@@ -326,6 +347,12 @@ void SplitRun::finish() {
     if (!sawElement) {
         log("");
         writer->warn(_("soubor nemá žádný bod, trasu ani stopu: přístroj z něj nic neukáže"));
+    }
+    if (untimedPoints > 0) {
+        log("");
+        writer->warn(Format(_("bodů stop bez čitelného času : %s; podle času se před nimi stopa "
+                              "nedělí"),
+                            {std::to_string(untimedPoints)}));
     }
     logInputEnd();
     logFlaws();

@@ -73,6 +73,7 @@ private:
     std::shared_ptr<BlockSource> source;
     std::unique_ptr<PieceWriter> writer;
     PartCuts partCuts;
+    int64_t untimedPoints = 0;
     // A waypoint, route or track began in the input.
     bool sawElement = true;
     // Warnings given before the pieces are written.

@@ -84,7 +84,7 @@ std::vector<std::string> summaryLines(const std::vector<PieceMade>& pieces, cons
         }
         lines.push_back(line);
     }
-    if (limits.trackPoints > 0) {
+    if (limits.cutsTracks()) {
         lines.back() += Format(_(", rozdělené stopy %s (části %s)"),
                                {std::to_string(cuts.tracks), std::to_string(cuts.trackParts)});
     }

@@ -1,8 +1,13 @@
 #include "runtime/Clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 DateTime LocalNow() {
     using namespace std::chrono;
@@ -25,3 +30,51 @@ std::string FormatStamp(const DateTime& t) {
                   t.hour, t.minute, t.second, t.millisecond);
     return text;
 }
+
+#ifdef _WIN32
+
+namespace {
+// Seconds from 1601-01-01 (where FILETIME begins) to 1970-01-01.
+constexpr int64_t fileTimeEpoch = 11644473600;
+constexpr int64_t fileTicks = 10000000;
+
+int64_t fileTimeValue(const FILETIME& time) {
+    return static_cast<int64_t>(ULARGE_INTEGER{{time.dwLowDateTime, time.dwHighDateTime}}.QuadPart);
+}
+} // namespace
+
+int64_t LocalOffsetSeconds(int64_t unixSeconds) {
+    static DYNAMIC_TIME_ZONE_INFORMATION zone = [] {
+        DYNAMIC_TIME_ZONE_INFORMATION read{};
+        GetDynamicTimeZoneInformation(&read);
+        return read;
+    }();
+    // From 1601 on, and a day later: the first day's local time may lie
+    // before 1601, where SYSTEMTIME ends.
+    const int64_t seconds = std::max(unixSeconds, 86400 - fileTimeEpoch);
+    ULARGE_INTEGER ticks;
+    ticks.QuadPart = static_cast<ULONGLONG>((seconds + fileTimeEpoch) * fileTicks);
+    const FILETIME utc{ticks.LowPart, ticks.HighPart};
+    SYSTEMTIME utcTime;
+    SYSTEMTIME localTime;
+    FILETIME local;
+    if (!FileTimeToSystemTime(&utc, &utcTime) ||
+        !SystemTimeToTzSpecificLocalTimeEx(&zone, &utcTime, &localTime) ||
+        !SystemTimeToFileTime(&localTime, &local)) {
+        return 0;
+    }
+    return (fileTimeValue(local) - fileTimeValue(utc)) / fileTicks;
+}
+
+#else
+
+int64_t LocalOffsetSeconds(int64_t unixSeconds) {
+    const auto seconds = static_cast<std::time_t>(unixSeconds);
+    std::tm local{};
+    if (!localtime_r(&seconds, &local)) {
+        return 0;
+    }
+    return local.tm_gmtoff;
+}
+
+#endif

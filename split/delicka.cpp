@@ -32,6 +32,7 @@ SplitRequest TForm1::splitRequest(const std::string& path) {
     request.elementLimit = options.count;
     request.trackPointLimit = options.trackPoints;
     request.routePointLimit = options.routePoints;
+    request.trackTimes = {options.trackDays, options.timeZone, options.trackGap};
     request.mend = options.fix;
     return request;
 }

@@ -17,6 +17,9 @@ enum Code {
     Output,
     Count,
     TrackPoints,
+    TrackDays,
+    TimeZone,
+    TrackGap,
     RoutePoints,
     Fix,
     Join,
@@ -31,6 +34,9 @@ const option longOptions[] = {
     {"output", required_argument, nullptr, Output},
     {"count", required_argument, nullptr, Count},
     {"track-points", required_argument, nullptr, TrackPoints},
+    {"track-days", no_argument, nullptr, TrackDays},
+    {"time-zone", required_argument, nullptr, TimeZone},
+    {"track-gap", required_argument, nullptr, TrackGap},
     {"route-points", required_argument, nullptr, RoutePoints},
     {"fix", no_argument, nullptr, Fix},
     {"join", no_argument, nullptr, Join},
@@ -79,6 +85,9 @@ public:
         for (int i = std::max(optind, 1); result_.error.empty() && i < argc; ++i) {
             argument(original(argv_[i]));
         }
+        if (result_.error.empty() && result_.timeZone && !result_.trackDays) {
+            result_.error = _("Přepínač --time-zone platí jen spolu s --track-days");
+        }
         return std::move(result_);
     }
 
@@ -111,6 +120,15 @@ private:
             break;
         case TrackPoints:
             result_.trackPoints = limit(code, original(optarg), 1);
+            break;
+        case TrackDays:
+            result_.trackDays = true;
+            break;
+        case TimeZone:
+            timeZone(original(optarg));
+            break;
+        case TrackGap:
+            result_.trackGap = limit(code, original(optarg), 1);
             break;
         case RoutePoints:
             // A route's next part begins with the last point of the part
@@ -147,13 +165,29 @@ private:
     void refused() {
         const std::string arg = original(argv_[std::max(optind, 2) - 1]);
         const std::string name = arg.substr(0, arg.find('='));
-        if (optopt == 0) {
+        if (const std::string candidates = startingWith(name.substr(2));
+            optopt == 0 && !candidates.empty()) {
+            result_.error = Format(_("Přepínač %s není jednoznačný: %s"), {name, candidates});
+        } else if (optopt == 0) {
             result_.error = _("Neznámý přepínač : ") + name;
         } else if (name.size() < arg.size()) {
             result_.error = Format(_("Přepínač %s nemá hodnotu"), {fullName(optopt)});
         } else {
             result_.error = Format(_("Přepínač %s potřebuje hodnotu"), {fullName(optopt)});
         }
+    }
+
+    // The options whose names begin with an abbreviation that fits more than
+    // one ("--track-points, --track-days"); "" where one or none fits.
+    static std::string startingWith(const std::string& abbreviation) {
+        std::string names;
+        int found = 0;
+        for (const option& o : longOptions) {
+            if (o.name && std::string_view(o.name).substr(0, abbreviation.size()) == abbreviation) {
+                names += std::string(found++ ? ", --" : "--") + o.name;
+            }
+        }
+        return found > 1 ? names : "";
     }
 
     static std::string fullName(int code) {
@@ -202,6 +236,15 @@ private:
         return *number;
     }
 
+    void timeZone(const std::string& value) {
+        result_.timeZone = ZoneValue(value);
+        if (!result_.timeZone) {
+            result_.error = Format(
+                _("Chybná hodnota přepínače --time-zone : „%s“ (±HH:MM nejvýše 14:00, nebo Z)"),
+                {value});
+        }
+    }
+
     // A plain file name, without a folder; ".gpx" is added.
     void joinName(const std::string& value) {
         if (value.empty() || value.find_first_of("/\\:") != std::string::npos || value == "." ||
@@ -243,7 +286,8 @@ CommandOptions ParseCommandOptions(const std::vector<std::string>& args) {
 }
 
 std::string CheckOptionTexts(const OptionTexts& texts) {
-    return CheckLimitTexts({texts.count, texts.trackPoints, texts.routePoints});
+    return CheckLimitTexts(
+        {texts.count, texts.trackPoints, texts.routePoints, texts.trackGap, texts.timeZone});
 }
 
 RunOptions Combine(const CommandOptions& given, const OptionTexts& stored) {
@@ -251,6 +295,9 @@ RunOptions Combine(const CommandOptions& given, const OptionTexts& stored) {
     options.count = given.count ? given.count : LimitOf(stored.count);
     options.trackPoints = given.trackPoints ? given.trackPoints : LimitOf(stored.trackPoints);
     options.routePoints = given.routePoints ? given.routePoints : LimitOf(stored.routePoints);
+    options.trackDays = given.trackDays || stored.trackDays;
+    options.timeZone = given.timeZone ? given.timeZone : ZoneValue(stored.timeZone);
+    options.trackGap = given.trackGap ? given.trackGap : LimitOf(stored.trackGap);
     options.fix = given.fix || stored.fix;
     options.join = given.join || stored.join;
     options.joinName = given.joinName;

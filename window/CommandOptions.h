@@ -36,6 +36,12 @@ struct CommandOptions {
     int count = 0;
     int trackPoints = 0;
     int routePoints = 0;
+    // Tracks cut where the day changes (--track-days), in the system's local
+    // time or at an offset from UTC in minutes (--time-zone), and at pauses
+    // of more than this many minutes (--track-gap; 0: not).
+    bool trackDays = false;
+    std::optional<int> timeZone;
+    int trackGap = 0;
     // Mend the bytes for which a receiver drops a file (--fix).
     bool fix = false;
     // All inputs into one set of pieces (--join), named after joinName
@@ -67,6 +73,9 @@ struct RunOptions {
     int count = 0;
     int trackPoints = 0;
     int routePoints = 0;
+    bool trackDays = false;
+    std::optional<int> timeZone;
+    int trackGap = 0;
     std::string output;
     bool fix = false;
     bool join = false;
