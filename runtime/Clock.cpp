@@ -6,6 +6,9 @@
 #include <ctime>
 
 #ifdef _WIN32
+#include <map>
+#include <optional>
+
 #include <windows.h>
 #endif
 
@@ -41,14 +44,25 @@ constexpr int64_t fileTicks = 10000000;
 int64_t fileTimeValue(const FILETIME& time) {
     return static_cast<int64_t>(ULARGE_INTEGER{{time.dwLowDateTime, time.dwHighDateTime}}.QuadPart);
 }
+
+// The user's time zone's rules for a year (summer time as that year had
+// it), read once a year.
+const TIME_ZONE_INFORMATION* zoneOfYear(WORD year) {
+    static std::map<WORD, std::optional<TIME_ZONE_INFORMATION>> years;
+    auto found = years.find(year);
+    if (found == years.end()) {
+        TIME_ZONE_INFORMATION zone{};
+        found = years
+                    .emplace(year, GetTimeZoneInformationForYear(year, nullptr, &zone)
+                                       ? std::optional(zone)
+                                       : std::nullopt)
+                    .first;
+    }
+    return found->second ? &*found->second : nullptr;
+}
 } // namespace
 
 int64_t LocalOffsetSeconds(int64_t unixSeconds) {
-    static DYNAMIC_TIME_ZONE_INFORMATION zone = [] {
-        DYNAMIC_TIME_ZONE_INFORMATION read{};
-        GetDynamicTimeZoneInformation(&read);
-        return read;
-    }();
     // From 1601 on, and a day later: the first day's local time may lie
     // before 1601, where SYSTEMTIME ends.
     const int64_t seconds = std::max(unixSeconds, 86400 - fileTimeEpoch);
@@ -58,8 +72,11 @@ int64_t LocalOffsetSeconds(int64_t unixSeconds) {
     SYSTEMTIME utcTime;
     SYSTEMTIME localTime;
     FILETIME local;
-    if (!FileTimeToSystemTime(&utc, &utcTime) ||
-        !SystemTimeToTzSpecificLocalTimeEx(&zone, &utcTime, &localTime) ||
+    if (!FileTimeToSystemTime(&utc, &utcTime)) {
+        return 0;
+    }
+    const TIME_ZONE_INFORMATION* zone = zoneOfYear(utcTime.wYear);
+    if (!zone || !SystemTimeToTzSpecificLocalTime(zone, &utcTime, &localTime) ||
         !SystemTimeToFileTime(&localTime, &local)) {
         return 0;
     }
