@@ -193,8 +193,9 @@ public:
 
     // The modal options dialog "Možnosti" over parent, filled with `values`:
     // three fields for the limits, one for the output folder with a button
-    // that opens the system's folder chooser, the check boxes of fix, join
-    // and skipDuplicates, OK and Storno. On OK it calls
+    // that opens the system's folder chooser, the check boxes of fix, join,
+    // skipDuplicates and trackDays, the fields of the time zone and the
+    // track gap (with its unit after it), OK and Storno. On OK it calls
     // check with what was typed: where check returns a text, that is shown in
     // an error box and the dialog stays open; else it closes and returns the
     // values. Storno (or Esc, or its close box) returns nothing. The console

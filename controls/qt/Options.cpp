@@ -43,14 +43,18 @@ QString settingsFile() {
            "/Dortel GPX/dortelgpx.conf";
 }
 
-constexpr const char* keys[] = {"count", "trackPoints", "routePoints", "output"};
+constexpr const char* keys[] = {"count",  "trackPoints", "routePoints",
+                                "output", "timeZone",    "trackGap"};
+std::string OptionTexts::*const fields[] = {&OptionTexts::count,       &OptionTexts::trackPoints,
+                                            &OptionTexts::routePoints, &OptionTexts::output,
+                                            &OptionTexts::timeZone,    &OptionTexts::trackGap};
+// The one of them that is a path.
+constexpr size_t outputKey = 3;
 // The check boxes, stored as "1" or "0".
 constexpr const char* fixKey = "fix";
 constexpr const char* joinKey = "join";
 constexpr const char* skipDuplicatesKey = "skipDuplicates";
-
-std::string OptionTexts::*const fields[] = {&OptionTexts::count, &OptionTexts::trackPoints,
-                                            &OptionTexts::routePoints, &OptionTexts::output};
+constexpr const char* trackDaysKey = "trackDays";
 
 class OptionsDialog : public QDialog {
 public:
@@ -85,6 +89,23 @@ public:
         join_ = checkBox(form, _("Spo&jit soubory do jedné sady kusů"), values.join, joinKey);
         skipDuplicates_ = checkBox(form, _("Vynechat &duplicitní body"), values.skipDuplicates,
                                    skipDuplicatesKey);
+        trackDays_ = checkBox(form, _("Rozdělit stopy po d&nech"), values.trackDays, trackDaysKey);
+        // The time fields below in a form of their own: their labels are
+        // longer than the limits', whose fields keep their places.
+        auto* tracks = new QFormLayout;
+        tracks->setContentsMargins(0, 0, 0, 0);
+        timeZone_ = lineField(tracks, _("Časové pás&mo dnů:"), values.timeZone, "timeZone",
+                              _("místní čas"));
+        trackGap_ = new QLineEdit(fromUtf8(values.trackGap));
+        trackGap_->setObjectName("trackGap");
+        trackGap_->setPlaceholderText(_("bez omezení"));
+        auto* gapRow = new QHBoxLayout;
+        gapRow->addWidget(trackGap_);
+        gapRow->addWidget(new QLabel(_("min")));
+        auto* gapLabel = new QLabel(_("Rozdělit stopy při přestávce de&lší než"));
+        gapLabel->setBuddy(trackGap_);
+        tracks->addRow(gapLabel, gapRow);
+        form->addRow(tracks);
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
         buttons->button(QDialogButtonBox::Ok)->setText("OK");
         buttons->button(QDialogButtonBox::Cancel)->setText(_("Storno"));
@@ -96,11 +117,17 @@ public:
     std::optional<OptionTexts> result;
 
 private:
-    QLineEdit* limitField(QFormLayout* form, const char* label, const std::string& value,
-                          const char* name) {
+    static QLineEdit* limitField(QFormLayout* form, const char* label, const std::string& value,
+                                 const char* name) {
+        return lineField(form, label, value, name, _("bez omezení"));
+    }
+
+    // A field with its label before it and `empty` shown while it is empty.
+    static QLineEdit* lineField(QFormLayout* form, const char* label, const std::string& value,
+                                const char* name, const char* empty) {
         auto* field = new QLineEdit(fromUtf8(value));
         field->setObjectName(name);
-        field->setPlaceholderText(_("bez omezení"));
+        field->setPlaceholderText(empty);
         form->addRow(label, field);
         return field;
     }
@@ -121,7 +148,10 @@ private:
                 toPath(output_->text()),
                 fix_->isChecked(),
                 join_->isChecked(),
-                skipDuplicates_->isChecked()};
+                skipDuplicates_->isChecked(),
+                trackDays_->isChecked(),
+                toUtf8(timeZone_->text().trimmed()),
+                toUtf8(trackGap_->text().trimmed())};
     }
 
     void confirm() {
@@ -157,6 +187,9 @@ private:
     QCheckBox* fix_;
     QCheckBox* join_;
     QCheckBox* skipDuplicates_;
+    QCheckBox* trackDays_;
+    QLineEdit* timeZone_;
+    QLineEdit* trackGap_;
 };
 
 } // namespace
@@ -178,17 +211,20 @@ std::optional<OptionTexts> loadStoredOptions() {
     OptionTexts values;
     for (size_t i = 0; i < std::size(keys); ++i) {
         const QVariant value = settings.value(keys[i]);
-        // A list or other value edited in by hand makes no sense here.
+        // A list or other value edited in by hand makes no sense here; a
+        // missing one (stored by a version without it) is empty.
         const std::string text =
-            value.canConvert<QString>() && value.typeId() != QMetaType::QStringList
+            !settings.contains(keys[i]) ? ""
+            : value.canConvert<QString>() && value.typeId() != QMetaType::QStringList
                 ? toUtf8(value.toString())
                 : "?";
-        values.*fields[i] = i == 3 ? toPath(fromUtf8(text)) : text;
+        values.*fields[i] = i == outputKey ? toPath(fromUtf8(text)) : text;
     }
     // As on Windows: "1" is on; anything else, or nothing, off.
     values.fix = settings.value(fixKey).toString() == "1";
     values.join = settings.value(joinKey).toString() == "1";
     values.skipDuplicates = settings.value(skipDuplicatesKey).toString() == "1";
+    values.trackDays = settings.value(trackDaysKey).toString() == "1";
     return values;
 }
 
@@ -201,11 +237,12 @@ std::string saveStoredOptions(const OptionTexts& values) {
     QSettings settings(file, QSettings::IniFormat);
     for (size_t i = 0; i < std::size(keys); ++i) {
         const std::string& text = values.*fields[i];
-        settings.setValue(keys[i], i == 3 ? fromPath(text) : fromUtf8(text));
+        settings.setValue(keys[i], i == outputKey ? fromPath(text) : fromUtf8(text));
     }
     settings.setValue(fixKey, values.fix ? "1" : "0");
     settings.setValue(joinKey, values.join ? "1" : "0");
     settings.setValue(skipDuplicatesKey, values.skipDuplicates ? "1" : "0");
+    settings.setValue(trackDaysKey, values.trackDays ? "1" : "0");
     settings.sync();
     if (settings.status() != QSettings::NoError) {
         return Format(_("nelze zapsat do „%s“"), {toUtf8(file)});

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <tuple>
+#include <utility>
 
 #include <commctrl.h>
 
@@ -22,7 +24,10 @@ enum : int {
     browseButton,
     fixBox,
     joinBox,
-    skipDuplicatesBox
+    skipDuplicatesBox,
+    trackDaysBox,
+    timeZoneField,
+    trackGapField
 };
 
 struct Field {
@@ -45,10 +50,19 @@ struct Box {
     bool OptionTexts::*checked;
 };
 // The check boxes below the folder, top to bottom, the Tab key's order.
-const std::array<Box, 3> boxes{{
+const std::array<Box, 4> boxes{{
     {fixBox, N_("&Opravit chybné znaky, pro které přístroj soubor odmítne"), &OptionTexts::fix},
     {joinBox, N_("Spo&jit soubory do jedné sady kusů"), &OptionTexts::join},
     {skipDuplicatesBox, N_("Vynechat &duplicitní body"), &OptionTexts::skipDuplicates},
+    {trackDaysBox, N_("Rozdělit stopy po d&nech"), &OptionTexts::trackDays},
+}};
+
+// The tracks' times below the check boxes, each field in a column of their
+// own right of its label; the pause's minutes have their unit after them.
+const std::array<Field, 2> timeFields{{
+    {timeZoneField, N_("Časové pás&mo dnů:"), N_("místní čas"), &OptionTexts::timeZone},
+    {trackGapField, N_("Rozdělit stopy při přestávce de&lší než"), N_("bez omezení"),
+     &OptionTexts::trackGap},
 }};
 
 // The system's dialog manager runs the dialog (its owner disabled, Tab, the
@@ -129,6 +143,20 @@ private:
         return made;
     }
 
+    // A label and the field after it, for the label's access key; the text
+    // `cue` shown while the field is empty.
+    std::pair<HWND, HWND> labelledField(const Field& field, std::wstring& labelText) {
+        labelText = Utf8ToWide(_(field.label));
+        const std::wstring cue = Utf8ToWide(_(field.cue));
+        HWND label = child(L"STATIC", -1, labelText.c_str(), SS_LEFT);
+        HWND edit = child(L"EDIT", field.id, Utf8ToWide(values_.*field.text).c_str(),
+                          WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
+        // Shown also while the empty field has the focus (where the system
+        // has cue banners).
+        SendMessageW(edit, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(cue.c_str()));
+        return {label, edit};
+    }
+
     // The controls in the Tab key's order (each label before its field, for
     // its access key), their places, the dialog's size and place.
     void start() {
@@ -137,20 +165,13 @@ private:
         std::array<HWND, 4> edits{};
         std::array<std::wstring, 4> labelTexts;
         for (size_t k = 0; k < fields.size(); ++k) {
-            labelTexts[k] = Utf8ToWide(_(fields[k].label));
-            const std::wstring cue = Utf8ToWide(_(fields[k].cue));
-            labels[k] = child(L"STATIC", -1, labelTexts[k].c_str(), SS_LEFT);
-            edits[k] = child(L"EDIT", fields[k].id, Utf8ToWide(values_.*fields[k].text).c_str(),
-                             WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
-            // Shown also while the empty field has the focus (where the
-            // system has cue banners).
-            SendMessageW(edits[k], EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(cue.c_str()));
+            std::tie(labels[k], edits[k]) = labelledField(fields[k], labelTexts[k]);
         }
         const std::wstring browseWide = Utf8ToWide(_("P&rocházet…"));
         const wchar_t* browseText = browseWide.c_str();
         HWND browse = child(L"BUTTON", browseButton, browseText, WS_TABSTOP | BS_PUSHBUTTON);
-        std::array<HWND, 3> checks{};
-        std::array<std::wstring, 3> checkTexts;
+        std::array<HWND, 4> checks{};
+        std::array<std::wstring, 4> checkTexts;
         for (size_t k = 0; k < boxes.size(); ++k) {
             checkTexts[k] = Utf8ToWide(_(boxes[k].text));
             checks[k] =
@@ -158,6 +179,14 @@ private:
             SendMessageW(checks[k], BM_SETCHECK,
                          values_.*boxes[k].checked ? BST_CHECKED : BST_UNCHECKED, 0);
         }
+        std::array<HWND, 2> timeLabels{};
+        std::array<HWND, 2> timeEdits{};
+        std::array<std::wstring, 2> timeLabelTexts;
+        for (size_t k = 0; k < timeFields.size(); ++k) {
+            std::tie(timeLabels[k], timeEdits[k]) = labelledField(timeFields[k], timeLabelTexts[k]);
+        }
+        const std::wstring unitText = Utf8ToWide(_("min"));
+        HWND unit = child(L"STATIC", -1, unitText.c_str(), SS_LEFT | SS_NOPREFIX);
         HWND ok = child(L"BUTTON", IDOK, L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON);
         HWND cancel =
             child(L"BUTTON", IDCANCEL, Utf8ToWide(_("Storno")).c_str(), WS_TABSTOP | BS_PUSHBUTTON);
@@ -165,6 +194,8 @@ private:
         // Design lengths at a line height of 13 pixels, as the form's.
         int lineHeight = 13;
         std::array<int, 4> labelWidths{};
+        std::array<int, 2> timeLabelWidths{};
+        int unitWidth = 0;
         int browseTextWidth = 0;
         int widestCheckText = 0;
         {
@@ -173,14 +204,18 @@ private:
             TEXTMETRICW metrics{};
             GetTextMetricsW(dc, &metrics);
             lineHeight = std::max(1, static_cast<int>(metrics.tmHeight));
-            const auto width = [dc](const wchar_t* text) {
+            const auto width = [dc](const wchar_t* text, UINT format = 0) {
                 RECT room{0, 0, 0, 0};
-                DrawTextW(dc, text, -1, &room, DT_CALCRECT | DT_SINGLELINE);
+                DrawTextW(dc, text, -1, &room, DT_CALCRECT | DT_SINGLELINE | format);
                 return static_cast<int>(room.right);
             };
             for (size_t k = 0; k < fields.size(); ++k) {
                 labelWidths[k] = width(labelTexts[k].c_str());
             }
+            for (size_t k = 0; k < timeFields.size(); ++k) {
+                timeLabelWidths[k] = width(timeLabelTexts[k].c_str());
+            }
+            unitWidth = width(unitText.c_str(), DT_NOPREFIX);
             browseTextWidth = width(browseText);
             for (const std::wstring& text : checkTexts) {
                 widestCheckText = std::max(widestCheckText, width(text.c_str()));
@@ -203,15 +238,23 @@ private:
         // The box and the gap before its text.
         const int checkWidth = widestCheckText + scaled(20);
         const int checkHeight = std::max(lineHeight, scaled(17));
-        const int clientWidth = std::max({limitLeft + limitWidth + margin, scaled(360),
-                                          2 * margin + labelWidths[3], 2 * margin + checkWidth});
+        // The time fields' column: right of the longer of their labels.
+        const int timeLeft =
+            margin + *std::max_element(timeLabelWidths.begin(), timeLabelWidths.end()) + gap;
+        const int unitLeft = timeLeft + limitWidth + scaled(6);
+        const int clientWidth =
+            std::max({limitLeft + limitWidth + margin, scaled(360), 2 * margin + labelWidths[3],
+                      2 * margin + checkWidth, unitLeft + unitWidth + margin});
 
         // The limits: a label left of each field.
+        const auto placeRow = [&](HWND label, int labelWidth, HWND edit, int left, int top) {
+            MoveWindow(label, margin, top + (fieldHeight - lineHeight) / 2, labelWidth, lineHeight,
+                       FALSE);
+            MoveWindow(edit, left, top, limitWidth, fieldHeight, FALSE);
+        };
         for (size_t k = 0; k < 3; ++k) {
-            const int top = margin + static_cast<int>(k) * rowStep;
-            MoveWindow(labels[k], margin, top + (fieldHeight - lineHeight) / 2, labelWidths[k],
-                       lineHeight, FALSE);
-            MoveWindow(edits[k], limitLeft, top, limitWidth, fieldHeight, FALSE);
+            placeRow(labels[k], labelWidths[k], edits[k], limitLeft,
+                     margin + static_cast<int>(k) * rowStep);
         }
         // The folder: its label above the field, the button right of it.
         const int folderLabelTop = margin + 3 * rowStep + scaled(4);
@@ -228,9 +271,18 @@ private:
             MoveWindow(checks[k], margin, checksTop + static_cast<int>(k) * checkStep, checkWidth,
                        checkHeight, FALSE);
         }
+        // The time fields below them, the pause's unit right of its field.
+        const int timeTop =
+            checksTop + static_cast<int>(checks.size() - 1) * checkStep + checkHeight + scaled(8);
+        for (size_t k = 0; k < timeFields.size(); ++k) {
+            placeRow(timeLabels[k], timeLabelWidths[k], timeEdits[k], timeLeft,
+                     timeTop + static_cast<int>(k) * rowStep);
+        }
+        const int gapTop = timeTop + rowStep;
+        MoveWindow(unit, unitLeft, gapTop + (fieldHeight - lineHeight) / 2, unitWidth, lineHeight,
+                   FALSE);
         // OK and Storno at the bottom right.
-        const int buttonsTop =
-            checksTop + static_cast<int>(checks.size() - 1) * checkStep + checkHeight + scaled(16);
+        const int buttonsTop = gapTop + fieldHeight + scaled(16);
         MoveWindow(cancel, clientWidth - margin - buttonWidth, buttonsTop, buttonWidth,
                    buttonHeight, FALSE);
         MoveWindow(ok, clientWidth - margin - gap - 2 * buttonWidth, buttonsTop, buttonWidth,
@@ -280,6 +332,9 @@ private:
     void accept() {
         OptionTexts typed;
         for (const Field& field : fields) {
+            typed.*field.text = WideToUtf8(text(field.id));
+        }
+        for (const Field& field : timeFields) {
             typed.*field.text = WideToUtf8(text(field.id));
         }
         for (const Box& box : boxes) {

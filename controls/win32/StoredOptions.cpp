@@ -18,16 +18,19 @@ struct Value {
 constexpr Value values[] = {{L"count", &OptionTexts::count},
                             {L"trackPoints", &OptionTexts::trackPoints},
                             {L"routePoints", &OptionTexts::routePoints},
-                            {L"output", &OptionTexts::output}};
+                            {L"output", &OptionTexts::output},
+                            {L"timeZone", &OptionTexts::timeZone},
+                            {L"trackGap", &OptionTexts::trackGap}};
 // The check boxes, each as the text "1" or "0": whether to mend, to join
-// the inputs, to leave duplicate waypoints out.
+// the inputs, to leave duplicate waypoints out, to cut tracks by day.
 struct Flag {
     const wchar_t* name;
     bool OptionTexts::*on;
 };
 constexpr Flag flags[] = {{L"fix", &OptionTexts::fix},
                           {L"join", &OptionTexts::join},
-                          {L"skipDuplicates", &OptionTexts::skipDuplicates}};
+                          {L"skipDuplicates", &OptionTexts::skipDuplicates},
+                          {L"trackDays", &OptionTexts::trackDays}};
 
 std::string reason(LSTATUS status) {
     return ErrorReason(std::error_code(static_cast<int>(status), std::system_category()));

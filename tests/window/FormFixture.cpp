@@ -2,6 +2,8 @@
 
 #include "controls/Dialogs.h"
 
+#include <regex>
+
 void FormFixture::start(std::vector<std::string> args) {
     app.reset();
     Dialogs::startRecording();
@@ -32,4 +34,34 @@ std::string FormFixture::errorText() const {
         }
     }
     return {};
+}
+
+OptionTexts trackTimes(bool days, const std::string& zone, const std::string& gap) {
+    OptionTexts options;
+    options.trackDays = days;
+    options.timeZone = zone;
+    options.trackGap = gap;
+    return options;
+}
+
+std::string trackParts(const std::string& file) {
+    std::vector<std::string> pieces = listPieces(file);
+    if (pieces.empty()) {
+        pieces.push_back(readFile(file));
+    }
+    std::string parts;
+    const std::regex mark("<trk>|<trkpt lat=\"[0-9]+\" lon=\"([0-9]+)\"");
+    for (const std::string& piece : pieces) {
+        for (std::sregex_iterator at(piece.begin(), piece.end(), mark), end; at != end; ++at) {
+            if (!(*at)[1].matched) {
+                parts += '|';
+                continue;
+            }
+            if (!parts.empty() && parts.back() != '|') {
+                parts += ' ';
+            }
+            parts.append((*at)[1].first, (*at)[1].second);
+        }
+    }
+    return parts;
 }

@@ -34,6 +34,15 @@ protected:
     size_t greetingLines = 0;
 };
 
+// Options that cut tracks by day in `zone` (days) and at pauses longer than
+// `gap` minutes, the others as they are by default.
+OptionTexts trackTimes(bool days, const std::string& zone, const std::string& gap);
+
+// The tracks in the pieces of `file` (in the file itself where it stayed
+// whole), as each point's longitude, a bar before each track: "|0 1|2" (the
+// points of tests/data/limits/days.gpx).
+std::string trackParts(const std::string& file);
+
 // The form as in a window that nobody sees: the console toolkit writing
 // nowhere, but taken for one that shows windows, so that the form behaves as
 // it does on the screen.

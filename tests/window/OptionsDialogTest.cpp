@@ -30,14 +30,18 @@ protected:
             {"count", &values.count},
             {"trackPoints", &values.trackPoints},
             {"routePoints", &values.routePoints},
-            {"output", &values.output}};
+            {"output", &values.output},
+            {"timeZone", &values.timeZone},
+            {"trackGap", &values.trackGap}};
         for (const auto& [name, text] : fields) {
             auto* field = open->findChild<QLineEdit*>(name);
             field->clear();
             QTest::keyClicks(field, QString::fromStdString(*text));
         }
-        const std::pair<const char*, bool> boxes[] = {
-            {"fix", values.fix}, {"join", values.join}, {"skipDuplicates", values.skipDuplicates}};
+        const std::pair<const char*, bool> boxes[] = {{"fix", values.fix},
+                                                      {"join", values.join},
+                                                      {"skipDuplicates", values.skipDuplicates},
+                                                      {"trackDays", values.trackDays}};
         for (const auto& [name, checked] : boxes) {
             auto* box = open->findChild<QCheckBox*>(name);
             if (box->isChecked() != checked) {
@@ -114,7 +118,8 @@ TEST_F(OptionsDialogTest, SetSaveStartAgainSeeThemAndSplitWithThem) {
 
 // The check boxes below "Opravit chybné znaky": stored as 1 or 0 (anything
 // but 1 is off), shown again, and a stored join with skipped duplicates makes
-// the files chosen together one set of pieces.
+// the files chosen together one set of pieces. The file is as a version
+// before the tracks' times wrote it: they read as empty and off.
 TEST_F(OptionsDialogTest, JoinAndSkipDuplicatesAreStoredShownAndUsed) {
     fs::create_directories(dir.file("config/Dortel GPX"));
     writeFile(dir.file("config/Dortel GPX/dortelgpx.conf"),
@@ -174,17 +179,89 @@ TEST_F(OptionsDialogTest, JoinAndSkipDuplicatesAreStoredShownAndUsed) {
 
 TEST_F(OptionsDialogTest, StoredValuesThatMakeNoSenseAreReportedOnceAndKept) {
     fs::create_directories(dir.file("config/Dortel GPX"));
-    const std::string hand = "[General]\ncount=many\ntrackPoints=10\n";
-    writeFile(dir.file("config/Dortel GPX/dortelgpx.conf"), hand);
+    for (const char* hand :
+         {"[General]\ncount=many\ntrackPoints=10\n", "[General]\ntrackDays=1\ntimeZone=+15:00\n",
+          "[General]\ntimeZone=+02:00, +03:00\n", "[General]\ntrackGap=0\ncount=10\n"}) {
+        SCOPED_TRACE(hand);
+        writeFile(dir.file("config/Dortel GPX/dortelgpx.conf"), hand);
+        start({});
+        EXPECT_EQ(form->Stored, OptionTexts{});
+        const auto& log = form->Memo1.Lines();
+        EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                                [](const std::string& line) {
+                                    return line.rfind("Uložené možnosti nejsou platné", 0) == 0;
+                                }),
+                  1);
+        EXPECT_EQ(settings(), hand) << "nothing is written back until the user saves";
+    }
+}
+
+// The day's check box and the time fields, below the other check boxes:
+// what makes no sense is refused naming the field, and what is stored is
+// shown again and used by the runs after a restart.
+TEST_F(OptionsDialogTest, TrackTimesAreCheckedStoredShownAndUsed) {
     start({});
-    EXPECT_EQ(form->Stored, OptionTexts{});
-    const auto& log = form->Memo1.Lines();
-    EXPECT_EQ(std::count_if(log.begin(), log.end(),
-                            [](const std::string& line) {
-                                return line.rfind("Uložené možnosti nejsou platné", 0) == 0;
-                            }),
-              1);
-    EXPECT_EQ(settings(), hand) << "nothing is written back until the user saves";
+    showAndStart("0");
+    std::vector<std::string> refused;
+    // Each typed set in turn; an error box refuses all but the last.
+    const std::vector<OptionTexts> typed{trackTimes(true, "+15:00", ""),
+                                         trackTimes(true, "+02:00", "0"),
+                                         trackTimes(true, "+02:00", "90")};
+    std::function<void(size_t)> type = [&](size_t k) {
+        fill(typed[k]);
+        if (k + 1 < typed.size()) {
+            when([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
+                 [&, k] {
+                     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                     refused.push_back(box->text().toStdString());
+                     box->accept();
+                     when([] { return dialog() && !qobject_cast<QMessageBox*>(dialog()); },
+                          [&, k] { type(k + 1); });
+                 });
+        }
+        press("OK");
+    };
+    when([] { return dialog() != nullptr; }, [&] { type(0); });
+    form->BitBtn2.Click();
+    EXPECT_EQ(refused,
+              (std::vector<std::string>{
+                  "Chybná hodnota „Časové pásmo dnů“ : „+15:00“ (±HH:MM nejvýše 14:00 nebo Z, "
+                  "prázdné: místní čas)",
+                  "Chybná hodnota „Rozdělit stopy při přestávce delší než (min)“ : „0“ (celé "
+                  "číslo od 1, prázdné bez omezení)"}));
+    EXPECT_EQ(form->Stored, typed.back());
+    for (const char* line : {"trackDays=1", "timeZone=+02:00", "trackGap=90"}) {
+        EXPECT_NE(settings().find(line), std::string::npos) << line << " in " << settings();
+    }
+
+    // Started again: the dialog shows them, and a run uses them. The track
+    // of days.gpx has its third point past midnight at +02:00 and its
+    // fourth 150 minutes after it.
+    start({});
+    EXPECT_EQ(form->Stored, typed.back());
+    showAndStart("0");
+    std::string shown;
+    when([] { return dialog() != nullptr; },
+         [&] {
+             shown = std::to_string(dialog()->findChild<QCheckBox*>("trackDays")->isChecked());
+             for (const char* name : {"timeZone", "trackGap"}) {
+                 shown += "|" + dialog()->findChild<QLineEdit*>(name)->text().toStdString();
+             }
+             press("Storno");
+         });
+    form->BitBtn2.Click();
+    EXPECT_EQ(shown, "1|+02:00|90");
+    writeFile(path("days.gpx"), readFile(TEST_DATA_DIR "/limits/days.gpx"));
+    form->OpenDialog1.setNextFileName(path("days.gpx"));
+    form->BitBtn1.Click();
+    EXPECT_EQ(errorText(), "");
+    const auto log = runLog();
+    EXPECT_NE(std::find(log.begin(), log.end(),
+                        "Nastavení : stopy po dnech (UTC+02:00), stopy při přestávce delší než 90 "
+                        "min"),
+              log.end())
+        << testing::PrintToString(log);
+    EXPECT_EQ(trackParts(path("days.gpx")), "|0 1|2|3 4");
 }
 
 TEST_F(OptionsDialogTest, StoreThatCannotBeWrittenIsReported) {

@@ -8,6 +8,7 @@
 #include "controls/Dialogs.h"
 #include "support/SplitRules.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -102,10 +103,12 @@ TEST_F(OptionsTest, StoredOptionsApplyInAWindowAndTheCommandLineWins) {
 }
 
 TEST_F(OptionsTest, StoredOptionsThatMakeNoSenseAreReportedAndNotUsed) {
-    for (const OptionTexts& stored :
-         {OptionTexts{"abc", "", "", ""}, OptionTexts{"", "0", "", ""},
-          OptionTexts{"", "", "1", ""}, OptionTexts{"?", "?", "?", "?"}}) {
-        SCOPED_TRACE(stored.count + "|" + stored.trackPoints + "|" + stored.routePoints);
+    for (const OptionTexts& stored : {OptionTexts{"abc", "", "", ""}, OptionTexts{"", "0", "", ""},
+                                      OptionTexts{"", "", "1", ""}, OptionTexts{"?", "?", "?", "?"},
+                                      trackTimes(true, "+15:00", ""), trackTimes(false, "?", ""),
+                                      trackTimes(false, "", "0"), trackTimes(true, "", "?")}) {
+        SCOPED_TRACE(stored.count + "|" + stored.trackPoints + "|" + stored.routePoints + "|" +
+                     stored.timeZone + "|" + stored.trackGap);
         fake.stored = stored;
         fake.saves = 0;
         start({});
@@ -162,6 +165,66 @@ TEST_F(OptionsTest, DialogSetsTheOptionsForTheSessionAndStoresThem) {
     form->BitBtn2.Click();
     EXPECT_EQ(form->Stored, (OptionTexts{"2", "3", "3", path("out"), true}));
     EXPECT_EQ(fake.saves, 0);
+}
+
+// The track of days.gpx: five points from 20:00Z, its third at 22:30Z (past
+// midnight at +02:00, not in UTC), its fourth at 01:00Z the next day, 150
+// minutes after the third.
+TEST_F(OptionsTest, TrackTimesFromTheDialogAreCheckedStoredAndCutTheRuns) {
+    start({});
+    fireTimer();
+    const OptionTexts good = trackTimes(true, "+02:00", "90");
+    fake.typed = {trackTimes(true, "+15:00", ""), trackTimes(true, "02:00", ""),
+                  trackTimes(false, "", "0"), trackTimes(false, "", "1,5"), good};
+    form->BitBtn2.Click();
+    const std::string zone = "“ (±HH:MM nejvýše 14:00 nebo Z, prázdné: místní čas)";
+    const std::string gap = "“ (celé číslo od 1, prázdné bez omezení)";
+    EXPECT_EQ(fake.refused,
+              (std::vector<std::string>{
+                  "Chybná hodnota „Časové pásmo dnů“ : „+15:00" + zone,
+                  "Chybná hodnota „Časové pásmo dnů“ : „02:00" + zone,
+                  "Chybná hodnota „Rozdělit stopy při přestávce delší než (min)“ : „0" + gap,
+                  "Chybná hodnota „Rozdělit stopy při přestávce delší než (min)“ : „1,5" + gap}));
+    EXPECT_EQ(form->Stored, good);
+    EXPECT_EQ(fake.stored, good);
+
+    // Started again, the stored ones cut the track in a window's run: the
+    // zone decides where the day ends; the command line's zone wins.
+    struct Case {
+        std::vector<std::string> args;
+        OptionTexts stored;
+        std::string settings;
+        std::string parts;
+    };
+    const std::vector<Case> cases{
+        {{},
+         good,
+         "stopy po dnech (UTC+02:00), stopy při přestávce delší než 90 min",
+         "|0 1|2|3 4"},
+        {{}, trackTimes(true, "Z", ""), "stopy po dnech (UTC+00:00)", "|0 1 2|3 4"},
+        {{}, trackTimes(false, "", "150"), "stopy při přestávce delší než 150 min", "|0 1 2 3 4"},
+        {{"--time-zone", "-03:00", "--track-days"},
+         trackTimes(true, "Z", ""),
+         "stopy po dnech (UTC-03:00)",
+         "|0 1 2 3 4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        fake.stored = c.stored;
+        const std::string file = path("days.gpx");
+        writeFile(file, readFile(TEST_DATA_DIR "/limits/days.gpx"));
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {file, "0"});
+        start(args);
+        EXPECT_EQ(form->Stored, c.stored);
+        fireTimer();
+        EXPECT_EQ(errorText(), "");
+        const auto log = runLog();
+        EXPECT_NE(std::find(log.begin(), log.end(), "Nastavení : " + c.settings), log.end())
+            << testing::PrintToString(log);
+        EXPECT_EQ(trackParts(file), c.parts);
+        removePieces(file);
+    }
 }
 
 TEST_F(OptionsTest, FailedStoreIsReportedAndTheOptionsHoldAllTheSame) {
