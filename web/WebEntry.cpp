@@ -173,6 +173,7 @@ void linkInput(const Input& input) {
 struct Settings {
     std::string sizeText;
     LimitTexts limits;
+    bool trackDays = false;
     bool fix = false;
     bool join = false;
     bool skipDuplicates = false;
@@ -244,6 +245,10 @@ private:
         request.elementLimit = LimitOf(settings_.limits.count);
         request.trackPointLimit = LimitOf(settings_.limits.trackPoints);
         request.routePointLimit = LimitOf(settings_.limits.routePoints);
+        // As the program combines its options (an empty zone: the system's
+        // local time, here the browser's).
+        request.trackTimes = {settings_.trackDays, ZoneValue(settings_.limits.timeZone),
+                              LimitOf(settings_.limits.trackGap)};
         return request;
     }
 
@@ -384,14 +389,16 @@ EMSCRIPTEN_KEEPALIVE const char* dortel_format(const char* czech, const char* va
 // folder: each on its own (a zip: each GPX member), a failure logged and the
 // rest still split, then one line on them all; or, with join, all into one
 // set of pieces; with skipDuplicates the duplicate waypoints left out. size
-// is the size field's text, the limits the fields' texts (empty: none), fix
-// mends. Returns the program's exit status: 0 done, 1 a run or an input
-// failed, 2 a file has neither a .gpx nor a .zip extension or a limit is
-// wrong (the error goes to the script's error handler).
+// is the size field's text, the limits the fields' texts (empty: none; the
+// track gap in minutes), trackDays cuts tracks by day in timeZone's time
+// (empty: the browser's local time), fix mends. Returns the program's exit
+// status: 0 done, 1 a run or an input failed, 2 a file has neither a .gpx nor
+// a .zip extension or a limit is wrong (the error goes to the script's error
+// handler).
 EMSCRIPTEN_KEEPALIVE int dortel_run(const char* list, int length, const char* size,
                                     const char* count, const char* trackPoints,
-                                    const char* routePoints, int fix, int join,
-                                    int skipDuplicates) {
+                                    const char* routePoints, const char* trackGap, int trackDays,
+                                    const char* timeZone, int fix, int join, int skipDuplicates) {
     std::vector<Input> inputs;
     try {
         inputs = readInputs(std::string_view(list, static_cast<size_t>(length)));
@@ -406,8 +413,13 @@ EMSCRIPTEN_KEEPALIVE int dortel_run(const char* list, int length, const char* si
             return 2;
         }
     }
-    Settings settings{
-        size, {count, trackPoints, routePoints}, fix != 0, join != 0, skipDuplicates != 0};
+    Settings settings;
+    settings.sizeText = size;
+    settings.limits = {count, trackPoints, routePoints, trackGap, timeZone};
+    settings.trackDays = trackDays != 0;
+    settings.fix = fix != 0;
+    settings.join = join != 0;
+    settings.skipDuplicates = skipDuplicates != 0;
     if (const std::string wrong = CheckLimitTexts(settings.limits); !wrong.empty()) {
         pageError(wrong.c_str());
         return 2;

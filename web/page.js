@@ -5,7 +5,8 @@
 // pieces come one by one as they are made; they are offered as a zip and as
 // links, or written into a folder the user chose. Nothing leaves the
 // browser. Test hooks (docs/web.md): #file, #size, #join, #skip-duplicates,
-// #status, #log, #zip, the links in #pieces and data-done on <body>.
+// #track-days, #time-zone, #track-gap, #status, #log, #zip, the links in
+// #pieces and data-done on <body>.
 'use strict';
 
 // The page's own texts; the log, the errors, the status and the summary are
@@ -26,7 +27,13 @@ const TEXTS = {
         count: 'Nejvýše položek v souboru',
         trackPoints: 'Nejvýše bodů ve stopě',
         routePoints: 'Nejvýše bodů v trase',
+        trackGap: 'Rozdělit stopy při přestávce delší než',
+        minutes: 'min',
         noLimit: 'prázdné: bez omezení',
+        trackDays: 'Rozdělit stopy po dnech',
+        timeZone: 'Časové pásmo dnů',
+        localTime: 'místní čas',
+        zoneHint: '±HH:MM nebo Z; místní čas prohlížeče je nyní UTC%s',
         fix: 'Opravit chybné znaky, pro které přístroj soubor odmítne',
         folder: 'Uložit do složky…',
         folderHint: 'Každý kus se zapíše do zvolené složky (např. GPX složky přístroje), ' +
@@ -54,7 +61,13 @@ const TEXTS = {
         count: 'Items per file at most',
         trackPoints: 'Points per track at most',
         routePoints: 'Points per route at most',
+        trackGap: 'Cut tracks at pauses longer than',
+        minutes: 'min',
         noLimit: 'empty: no limit',
+        trackDays: 'Cut tracks by day',
+        timeZone: 'Time zone of the days',
+        localTime: 'local time',
+        zoneHint: '±HH:MM or Z; the browser\'s local time is now UTC%s',
         fix: 'Fix bad characters for which a receiver refuses the file',
         folder: 'Save to folder…',
         folderHint: 'Each piece is written into the chosen folder (such as the receiver\'s GPX ' +
@@ -86,10 +99,23 @@ function say(key, ...values) {
     return texts[key].replace(/%s/g, () => values[i++]);
 }
 
+// The browser's offset from UTC now, "+01:00": the days' time zone where the
+// field is empty (on other dates the zone's rules of that date).
+function browserOffset() {
+    const minutes = -new Date().getTimezoneOffset();
+    const two = (n) => String(n).padStart(2, '0');
+    const absolute = Math.abs(minutes);
+    return (minutes < 0 ? '-' : '+') + two(Math.floor(absolute / 60)) + ':' + two(absolute % 60);
+}
+
 function showTexts(labels) {
     for (const element of document.querySelectorAll('[data-text]')) {
         element.textContent = say(element.dataset.text);
     }
+    for (const element of document.querySelectorAll('[data-placeholder]')) {
+        element.placeholder = say(element.dataset.placeholder);
+    }
+    $('zone-hint').textContent = say('zoneHint', browserOffset());
     for (const element of document.querySelectorAll('[data-catalogue]')) {
         element.textContent = labels[element.dataset.catalogue];
     }
@@ -136,8 +162,12 @@ function start(files) {
     $('status').textContent = '';
     $('status').classList.remove('error');
     run = newRun(files);
+    // The time zone counts only for the days, as its field is enabled only
+    // with them.
+    const trackDays = $('track-days').checked;
     worker.postMessage({files, size: $('size').value, count: $('count').value,
         trackPoints: $('track-points').value, routePoints: $('route-points').value,
+        trackGap: $('track-gap').value, trackDays, timeZone: trackDays ? $('time-zone').value : '',
         fix: $('fix').checked, join: $('join').checked,
         skipDuplicates: $('skip-duplicates').checked});
 }
@@ -306,6 +336,13 @@ $('file').addEventListener('change', () => {
     $('file').value = '';
     start(files);
 });
+// The time zone's field is enabled with the days (a browser may have kept
+// the check box's state from before a reload).
+const enableZone = () => {
+    $('time-zone').disabled = !$('track-days').checked;
+};
+enableZone();
+$('track-days').addEventListener('change', enableZone);
 $('folder').addEventListener('click', chooseFolder);
 $('back').addEventListener('click', forgetFolder);
 document.addEventListener('dragover', (event) => {

@@ -93,9 +93,11 @@ async function split(job) {
     let status;
     try {
         status = dortel.ccall('dortel_run', 'number',
-            ['array', 'number', 'string', 'string', 'string', 'string', 'number', 'number', 'number'],
+            ['array', 'number', 'string', 'string', 'string', 'string', 'string', 'number',
+                'string', 'number', 'number', 'number'],
             [list, list.length, job.size, job.count, job.trackPoints, job.routePoints,
-                job.fix ? 1 : 0, job.join ? 1 : 0, job.skipDuplicates ? 1 : 0]);
+                job.trackGap, job.trackDays ? 1 : 0, job.timeZone, job.fix ? 1 : 0,
+                job.join ? 1 : 0, job.skipDuplicates ? 1 : 0]);
     } finally {
         FS.chdir('/');
         for (const left of FS.readdir('/run')) {

@@ -68,6 +68,18 @@ std::string real(const std::string& name) {
     return readFile(REALWORLD_DIR "/" + name);
 }
 
+// The number of tracks (or parts of them) in the files.
+size_t tracksIn(const std::map<std::string, std::string>& files) {
+    size_t tracks = 0;
+    for (const auto& file : files) {
+        for (size_t at = file.second.find("</trk>"); at != std::string::npos;
+             at = file.second.find("</trk>", at + 1)) {
+            ++tracks;
+        }
+    }
+    return tracks;
+}
+
 // A piece that is not the first of its set ("x000.gpx"): its header time is
 // the clock's.
 bool laterPiece(const std::string& name) {
@@ -87,6 +99,9 @@ protected:
         }
         std::vector<std::string> all = args;
         RunOptions options = RunOptions().in(folder).with("LANGUAGE", "cs").timeout(300000);
+        if (!zone.empty()) {
+            options.with("TZ", zone);
+        }
         if (web) {
             all.insert(all.begin(), {"--no-experimental-fetch", TESTS_DIR "/web/split.js", site});
             options.program("/usr/bin/node");
@@ -168,6 +183,8 @@ protected:
 
     TempDir dir;
     std::string site;
+    // The system's time zone for both (TZ); empty: the test's own.
+    std::string zone;
     // The module's outcome of the last compare().
     Outcome lastWeb;
 };
@@ -444,6 +461,118 @@ TEST_F(WebModuleTest, BadZipsAndMembersAreNamedAndTheOtherInputsStillSplit) {
                 EXPECT_EQ(native.made.size(), 0u);
             }
         }
+    }
+}
+
+// Tracks cut by day at a fixed offset (every real track lies within one UTC
+// day: +14:00 puts a midnight inside one of them), by day in the local time of the zone
+// both run in (the module's is node's, through emscripten's localtime; India's
+// half hour puts a midnight inside), and at pauses: the native pieces. Each
+// rule cuts some of the tracks with times, and none of those without (all
+// points of one time, or none).
+TEST_F(WebModuleTest, TracksCutByDayAndAtPausesGiveTheNativePieces) {
+    struct Case {
+        std::string zone;
+        std::vector<std::string> options;
+        // Only the points' times cut tracks (no --track-points).
+        bool timesOnly = true;
+    };
+    const std::vector<Case> cases = {
+        {"Europe/Prague", {"--track-days", "--time-zone", "+14:00"}},
+        {"Asia/Kolkata", {"--track-days"}},
+        {"Europe/Prague", {"--track-gap", "20"}},
+        {"Europe/Prague",
+         {"--track-days", "--time-zone", "-03:30", "--track-gap", "5", "--track-points", "100"},
+         false},
+    };
+    const std::vector<std::string> timed = {"blue_hills.gpx", "expertgps.gpx",
+                                            "W 20160703, Zwenkauer See, 22,8km.gpx"};
+    // With the sizes that cut them into pieces.
+    const std::vector<std::pair<std::string, std::string>> untimed = {
+        {"testneighboursearch.gpx", "256"}, {"Mojstrovka.gpx", "7"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone);
+        zone = c.zone;
+        size_t whole = 0;
+        size_t parts = 0;
+        for (const std::string& file : timed) {
+            std::vector<std::string> args{file, "16"};
+            args.insert(args.end(), c.options.begin(), c.options.end());
+            const Outcome native = compare({{file, real(file)}}, args);
+            ASSERT_EQ(native.status, 0) << native.err;
+            whole += tracksIn({{file, real(file)}});
+            parts += tracksIn(native.made);
+        }
+        EXPECT_GT(parts, whole);
+        for (const auto& [file, size] : untimed) {
+            std::vector<std::string> args{file, size};
+            args.insert(args.end(), c.options.begin(), c.options.end());
+            const Outcome native = compare({{file, real(file)}}, args);
+            ASSERT_EQ(native.status, 0) << native.err;
+            if (c.timesOnly) {
+                EXPECT_EQ(tracksIn(native.made), tracksIn({{file, real(file)}})) << file;
+            }
+        }
+    }
+}
+
+// A track whose local day changes where the zone's offset of that date puts
+// midnight and the offset of another season would not (Prague: +01:00 on 27
+// March 2021, +02:00 on 30 October 2021): four parts in the local time, three
+// at either fixed offset.
+TEST_F(WebModuleTest, LocalDaysFollowTheZoneOfEachDate) {
+    zone = "Europe/Prague";
+    std::string gpx = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<gpx version=\"1.1\" creator=\"test\">\n"
+                      "<metadata><time>2021-11-01T00:00:00Z</time></metadata>\n"
+                      "<trk><name>seasons</name><trkseg>\n";
+    for (const char* time : {"2021-03-27T22:30:00Z", "2021-03-27T23:30:00Z", "2021-10-30T21:30:00Z",
+                             "2021-10-30T22:30:00Z"}) {
+        gpx += std::string("<trkpt lat=\"50\" lon=\"14\"><time>") + time + "</time></trkpt>\n";
+    }
+    gpx += "</trkseg></trk>\n</gpx>\n";
+    const std::vector<std::pair<std::vector<std::string>, size_t>> cases = {
+        {{"--track-days"}, 4},
+        {{"--track-days", "--time-zone", "+01:00"}, 3},
+        {{"--track-days", "--time-zone", "+02:00"}, 3},
+    };
+    for (const auto& [set, parts] : cases) {
+        std::vector<std::string> args{"seasons.gpx", "0"};
+        args.insert(args.end(), set.begin(), set.end());
+        const Outcome native = compare({{"seasons.gpx", gpx}}, args);
+        ASSERT_EQ(native.status, 0) << native.err;
+        EXPECT_EQ(tracksIn(native.made), parts) << ::testing::PrintToString(set);
+    }
+}
+
+// A wrong gap or zone ends the run before anything is split, as in the
+// program; the page names the field as the options dialog does.
+TEST_F(WebModuleTest, WrongTrackGapsAndZonesEndAsInTheProgram) {
+    const std::string gap = "Rozdělit stopy při přestávce delší než (min)";
+    const std::string zoneField = "Časové pásmo dnů";
+    const std::string zoneRule = "(±HH:MM nejvýše 14:00 nebo Z, prázdné: místní čas)";
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--track-gap", "0"}, "„" + gap + "“ : „0“ (celé číslo od 1, prázdné bez omezení)"},
+        {{"--track-gap", "-5"}, "„" + gap + "“ : „-5“ (celé číslo od 1, prázdné bez omezení)"},
+        {{"--track-gap", "1.5"}, "„" + gap + "“ : „1.5“ (celé číslo od 1, prázdné bez omezení)"},
+        {{"--track-days", "--time-zone", "+15:00"}, "„" + zoneField + "“ : „+15:00“ " + zoneRule},
+        {{"--track-days", "--time-zone", "+14:01"}, "„" + zoneField + "“ : „+14:01“ " + zoneRule},
+        {{"--track-days", "--time-zone", "+01:60"}, "„" + zoneField + "“ : „+01:60“ " + zoneRule},
+        {{"--track-days", "--time-zone", "1:00"}, "„" + zoneField + "“ : „1:00“ " + zoneRule},
+    };
+    const Files given = {{"blue_hills.gpx", real("blue_hills.gpx")}};
+    for (const auto& [set, error] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(set));
+        std::vector<std::string> args{"blue_hills.gpx", "64"};
+        args.insert(args.end(), set.begin(), set.end());
+        const Outcome native = run(given, args, false);
+        const Outcome web = run(given, args, true);
+        EXPECT_EQ(native.status, 2) << native.err;
+        EXPECT_EQ(web.status, native.status);
+        EXPECT_EQ(web.log, native.log);
+        EXPECT_EQ(web.err, "dortelgpx: Chybná hodnota " + error + "\n");
+        EXPECT_TRUE(native.made.empty());
+        EXPECT_TRUE(web.made.empty());
     }
 }
 

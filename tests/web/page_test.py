@@ -7,9 +7,11 @@ zip's pieces must be the native program's (each later piece's header time
 aside), with a download link for each; the page makes no request meanwhile.
 A zip and two files chosen together, joined and not, give the native
 program's pieces and log; zips whose member is cut short or has bad deflate
-data are named in the log and the other file is still split. A bad size
-shows the engine's error and gives no pieces; under an English browser
-language the page and the engine's log are English.
+data are named in the log and the other file is still split. Tracks cut by
+day (at an offset, and in the browser's own zone) and at pauses give the
+native program's pieces; a bad size, gap or zone shows the engine's error and
+gives no pieces; under an English browser language the page and the engine's
+log are English.
 
 usage: page_test.py SITE NATIVE_PROGRAM REALWORLD_DIR
 """
@@ -36,6 +38,10 @@ import websocket
 NATIVE = None
 FIXED_STAMP = b"2024-03-07T09:05:01.042"
 TIMEOUT = 120
+# The time zone of the browser and of the native program (TZ): its half hour
+# puts a local midnight inside real tracks, and it has kept its offset since
+# 1945.
+ZONE = "Asia/Kolkata"
 
 
 def with_fixed_time(piece):
@@ -71,7 +77,7 @@ def native_run(sources, args, folder):
     for source in sources:
         names.append(os.path.basename(source))
         shutil.copy(source, os.path.join(run_folder, names[-1]))
-    env = dict(os.environ, LANGUAGE="cs")
+    env = dict(os.environ, LANGUAGE="cs", TZ=ZONE)
     run = subprocess.run([NATIVE] + names + args, cwd=run_folder, env=env, capture_output=True)
     made = {}
     for name in sorted(os.listdir(run_folder)):
@@ -86,7 +92,7 @@ def native_pieces(source, size, folder):
     source at size KiB, in order."""
     name = os.path.basename(source)
     shutil.copy(source, os.path.join(folder, name))
-    env = dict(os.environ, LANGUAGE="cs")
+    env = dict(os.environ, LANGUAGE="cs", TZ=ZONE)
     run = subprocess.run([NATIVE, name, size], cwd=folder, env=env, capture_output=True)
     assert run.returncode == 0, run.stderr
     stem, ext = os.path.splitext(name)
@@ -133,7 +139,7 @@ class Browser:
             "--accept-lang=" + language, "about:blank",
         ]
         self.process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                        env=dict(os.environ, LANGUAGE=language, LANG=""))
+                                        env=dict(os.environ, LANGUAGE=language, LANG="", TZ=ZONE))
         port = self._port()
         with urllib.request.urlopen("http://127.0.0.1:%d/json/list" % port) as answer:
             targets = json.load(answer)
@@ -202,15 +208,21 @@ def open_page(browser, url):
                      "!document.body.classList.contains('loading')", "the page's module")
 
 
-def choose(browser, path, size, join=False, skip_duplicates=False):
-    """Sets the size and the check boxes and chooses the file (a path, or a
-    list of them) through #file, as a user does; waits for the run's end and
-    returns data-done."""
+def choose(browser, path, size, join=False, skip_duplicates=False, track_days=False, time_zone="",
+           track_gap=""):
+    """Sets the size, the check boxes and the tracks' fields and chooses the
+    file (a path, or a list of them) through #file, as a user does; waits for
+    the run's end and returns data-done."""
     browser.evaluate("document.getElementById('size').value = %s;"
                      "document.getElementById('join').checked = %s;"
                      "document.getElementById('skip-duplicates').checked = %s;"
+                     "document.getElementById('track-days').checked = %s;"
+                     "document.getElementById('track-days').dispatchEvent(new Event('change'));"
+                     "document.getElementById('time-zone').value = %s;"
+                     "document.getElementById('track-gap').value = %s;"
                      "delete document.body.dataset.done"
-                     % (json.dumps(size), json.dumps(join), json.dumps(skip_duplicates)))
+                     % (json.dumps(size), json.dumps(join), json.dumps(skip_duplicates),
+                        json.dumps(track_days), json.dumps(time_zone), json.dumps(track_gap)))
     document = browser.send("DOM.getDocument")
     node = browser.send("DOM.querySelector", nodeId=document["root"]["nodeId"], selector="#file")
     browser.events.clear()
@@ -383,6 +395,70 @@ def check_bad_size(browser, source):
     assert browser.evaluate("document.getElementById('zip').hidden") is True
 
 
+def tracks_in(pieces):
+    """The number of tracks (or parts of them) in the pieces."""
+    return sum(piece.count(b"</trk>") for piece in pieces)
+
+
+def check_track_fields(browser, texts):
+    """The tracks' fields with the page's texts in the page's language
+    (texts: the labels of the days, the zone and the gap, the zone's
+    placeholder and its hint): the zone's field enabled only with the days,
+    its hint the browser's offset now."""
+    label = "document.getElementById(%s).parentElement.textContent.replace(/\\s+/g, ' ').trim()"
+    got = [browser.evaluate(label % json.dumps(id)) for id in ("track-days", "time-zone",
+                                                               "track-gap")]
+    got.append(browser.evaluate("document.getElementById('time-zone').placeholder"))
+    assert got == texts, "the tracks' fields say %s" % got
+    for days in (True, False):
+        browser.evaluate("document.getElementById('track-days').checked = %s;"
+                         "document.getElementById('track-days').click()" % json.dumps(not days))
+        disabled = browser.evaluate("document.getElementById('time-zone').disabled")
+        assert disabled is not days, "the zone's field disabled %s with days %s" % (disabled, days)
+
+
+def check_track_times(browser, realworld, folder):
+    """Tracks cut by day at an offset, and by day in the browser's zone
+    (emscripten's localtime in Chromium) and at pauses: the native program's
+    pieces and log, with more tracks than the input has."""
+    source = os.path.join(realworld, "blue_hills.gpx")
+    with open(source, "rb") as f:
+        whole = tracks_in([f.read()])
+    runs = [
+        (dict(track_days=True, time_zone="+05:00"), ["--track-days", "--time-zone", "+05:00"]),
+        (dict(track_days=True, track_gap="20"), ["--track-days", "--track-gap", "20"]),
+    ]
+    for fields, options in runs:
+        done = choose(browser, source, "16", **fields)
+        status, log, expected = native_run([source], ["16"] + options, folder)
+        assert status == 0 and done == "ok", "data-done %s, native status %d" % (done, status)
+        got = page_pieces(browser)
+        differ = sorted(set(got) ^ set(expected)) + [n for n in sorted(got)
+                                                     if n in expected and got[n] != expected[n]]
+        assert differ == [], "%s: pieces %s differ from the native program's" % (options, differ)
+        page_log = browser.evaluate("document.getElementById('log').textContent")
+        assert page_log == log, "the page's log differs from the native program's:\n" + page_log
+        assert tracks_in(got.values()) > whole, "%s cut no track" % options
+
+
+def check_bad_track_values(browser, source):
+    """A wrong gap or zone: the engine's error, in the options dialog's
+    words, and no pieces."""
+    zone_rule = "(±HH:MM nejvýše 14:00 nebo Z, prázdné: místní čas)"
+    cases = [
+        (dict(track_gap="0"), "„Rozdělit stopy při přestávce delší než (min)“ : „0“"
+         " (celé číslo od 1, prázdné bez omezení)"),
+        (dict(track_days=True, time_zone="+15:00"), "„Časové pásmo dnů“ : „+15:00“ " + zone_rule),
+    ]
+    for fields, error in cases:
+        done = choose(browser, source, "7", **fields)
+        assert done == "error", "data-done %s after %s" % (done, fields)
+        status = browser.evaluate("document.getElementById('status').textContent")
+        assert status == "Chybná hodnota " + error, "status: " + status
+        assert browser.evaluate("document.querySelectorAll('#pieces a').length") == 0
+        assert browser.evaluate("document.getElementById('zip').hidden") is True
+
+
 def check_english(url, source):
     browser = Browser("en-US")
     try:
@@ -393,6 +469,10 @@ def check_english(url, source):
         # The labels the program's options have too come from its catalogue.
         join = browser.evaluate("document.getElementById('join').parentElement.textContent")
         assert join.strip() == "Join the files into one set of pieces", join
+        check_track_fields(browser, [
+            "Cut tracks by day",
+            "Time zone of the days ±HH:MM or Z; the browser's local time is now UTC+05:30",
+            "Cut tracks at pauses longer than min", "local time"])
         assert choose(browser, source, "7") == "ok"
         log = browser.evaluate("document.getElementById('log').textContent")
         assert log.startswith("File chosen : "), log[:200]
@@ -428,6 +508,15 @@ def main():
                   " split")
             check_bad_size(browser, source)
             print("PASS a bad size shows the engine's error and gives no pieces")
+            check_track_fields(browser, [
+                "Rozdělit stopy po dnech",
+                "Časové pásmo dnů ±HH:MM nebo Z; místní čas prohlížeče je nyní UTC+05:30",
+                "Rozdělit stopy při přestávce delší než min", "místní čas"])
+            check_track_times(browser, realworld, folder)
+            print("PASS tracks cut by day (at an offset, in the browser's zone) and at pauses"
+                  " give the native program's pieces and log")
+            check_bad_track_values(browser, source)
+            print("PASS a bad gap or zone shows the engine's error and gives no pieces")
         finally:
             browser.close()
         check_english(url, os.path.join(realworld, "PGT.gpx"))

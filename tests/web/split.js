@@ -5,9 +5,10 @@
 // program's exit status. The arguments are the program's: the first one and
 // any that ends in .gpx or .zip name files, the first other one is the size.
 // The language is chosen from LANGUAGE and the locale's variables, as the
-// program chooses it.
+// program chooses it; the local time of --track-days is node's (TZ).
 //   node --no-experimental-fetch split.js SITE FILE... [SIZE] [--count N]
-//        [--track-points N] [--route-points N] [--fix] [--join]
+//        [--track-points N] [--route-points N] [--track-days]
+//        [--time-zone ZONE] [--track-gap MINUTES] [--fix] [--join]
 //        [--skip-duplicates]
 'use strict';
 const fs = require('fs');
@@ -37,8 +38,9 @@ for (const script of ['zip.js', 'unzip.js']) {
 
 const files = [];
 let size = null;
-const limits = {'--count': '', '--track-points': '', '--route-points': ''};
-const flags = {'--fix': 0, '--join': 0, '--skip-duplicates': 0};
+const limits = {'--count': '', '--track-points': '', '--route-points': '', '--track-gap': '',
+    '--time-zone': ''};
+const flags = {'--track-days': 0, '--fix': 0, '--join': 0, '--skip-duplicates': 0};
 for (let i = 0; i < args.length; ++i) {
     const arg = args[i];
     if (arg in flags) {
@@ -85,9 +87,11 @@ require(path.resolve(site, 'dortelgpx.js'))({dortel: handlers}).then(async (load
     FS.mkdir('/run');
     FS.chdir('/run');
     const status = dortel.ccall('dortel_run', 'number',
-        ['array', 'number', 'string', 'string', 'string', 'string', 'number', 'number', 'number'],
+        ['array', 'number', 'string', 'string', 'string', 'string', 'string', 'number', 'string',
+            'number', 'number', 'number'],
         [list, list.length, size === null ? '5000' : size, limits['--count'],
-            limits['--track-points'], limits['--route-points'], flags['--fix'], flags['--join'],
+            limits['--track-points'], limits['--route-points'], limits['--track-gap'],
+            flags['--track-days'], limits['--time-zone'], flags['--fix'], flags['--join'],
             flags['--skip-duplicates']]);
     process.stdout.write(out.join(''));
     process.exitCode = status;
