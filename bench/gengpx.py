@@ -18,6 +18,8 @@ metadata, then one track with a name and a single segment of as many points
 as fill SIZE, one point a line with its elevation and time
 (<trkpt lat=".." lon=".."><ele>..</ele><time>..</time></trkpt>, 104 bytes
 with CR LF, so 200 MiB hold about 2 million points), and the closing tags.
+The points are a second apart, with a rest of 20 minutes after every 5000,
+so a large file spans many days (for --track-days and --track-gap).
 
 usage: gengpx.py OUTPUT SIZE [--crlf | --lf | --one-line] [--seed N] [--track]
        gengpx.py OUTPUT --waypoints N [--crlf | --lf | --one-line] [--seed N]
@@ -184,8 +186,8 @@ def track(rng, out, eol, target):
     out.write(data)
     written = len(data)
     closing = len(encode(tail))
-    # A walk across the country, one point a second, each line the same length
-    # (six decimals, elevation 100.0 to 999.9 m).
+    # A walk across the country, one point a second with rests, over days,
+    # each line the same length (six decimals, elevation 100.0 to 999.9 m).
     lat, lon, ele = 49.5 + rng.random(), 13.5 + rng.random() * 2, 400.0
     seconds = 8 * 3600
     day = rng.randint(1, 28)
@@ -203,7 +205,11 @@ def track(rng, out, eol, target):
                          '<time>2024-06-%02dT%02d:%02d:%02dZ</time></trkpt>' % (
                              indent, lat, lon, ele, day, hour, rest // 60, rest % 60))
             seconds += 1
-            if seconds % 86400 == 0:
+            # A rest of 20 minutes after every 5000 points (1 h 23 min).
+            if (points + len(batch)) % 5000 == 0:
+                seconds += 1200
+            if seconds >= 86400:
+                seconds -= 86400
                 day = day % 28 + 1
         data = encode(batch)
         out.write(data)

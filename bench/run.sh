@@ -203,6 +203,8 @@ for round in $(seq "$rounds"); do
         measure "track:cp" cp "$tmp/track.gpx" copy.gpx
         ours "track:plain" "$program" console "$tmp/track.gpx" 5000
         ours "track:points" "$program" console "$tmp/track.gpx" --track-points 10000 --size none
+        ours "track:days" "$program" console "$tmp/track.gpx" --track-days --size none
+        ours "track:gap" "$program" console "$tmp/track.gpx" --track-gap 10 --size none
     fi
     if [ "$pieces" -gt 0 ]; then
         ours "pieces:console" "$program" console "$tmp/pieces.gpx" --count 1 --size none
@@ -326,6 +328,8 @@ END {
         row("cp", "track:cp", "track:plain")
         row("dortelgpx 5000 (plain split), console", "track:plain", "track:plain", "track:plain")
         row("dortelgpx --track-points 10000 --size none, console", "track:points", "track:plain", "track:plain")
+        row("dortelgpx --track-days --size none, console", "track:days", "track:plain", "track:plain")
+        row("dortelgpx --track-gap 10 --size none, console", "track:gap", "track:plain", "track:plain")
     }
     if (has("pieces:console")) {
         printf "\n%d waypoints (%d MB, CR LF) into %d pieces, --count 1 --size none (medians of %d rounds)\n\n",

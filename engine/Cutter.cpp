@@ -23,17 +23,17 @@ bool endsStart(std::string_view held, TagName name) {
            held.substr(held.size() - start.size() - 1, start.size()) == start;
 }
 
-// A point's time element ends.
+// A point's time element begins and ends.
+constexpr std::string_view timeStart = "<time>";
 constexpr std::string_view timeEnd = "</time>";
 
 // The time of a point whose bytes have its first "</time>" at end.
 std::optional<GpxInstant> timeIn(std::string_view point, size_t end) {
-    constexpr std::string_view opens = "<time>";
-    const size_t open = point.find(opens);
-    if (open == std::string_view::npos || open + opens.size() > end) {
+    const size_t open = point.find(timeStart);
+    if (open == std::string_view::npos || open + timeStart.size() > end) {
         return std::nullopt;
     }
-    return ParseGpxTime(point.substr(open + opens.size(), end - open - opens.size()));
+    return ParseGpxTime(point.substr(open + timeStart.size(), end - open - timeStart.size()));
 }
 
 bool endsEnd(std::string_view held, TagName name) {
@@ -128,16 +128,24 @@ void Cutter::write(const char* bytes, size_t n) {
 }
 
 // Bytes of a track's point whose time is sought: its first <time> element's
-// text, once it has ended, is the point's time.
+// text, once it has ended, is the point's time. Only what may begin that
+// element is kept before it, and the element only up to the bound.
 void Cutter::seekTime(const char* bytes, size_t n) {
-    if (pointBytes.size() + n > maxHeld) {
-        pointWithoutTime();
+    pointBytes.append(bytes, n);
+    const size_t open = pointBytes.find(timeStart);
+    if (open == std::string::npos) {
+        const size_t keep = timeStart.size() - 1;
+        if (pointBytes.size() > keep) {
+            pointBytes.erase(0, pointBytes.size() - keep);
+        }
         return;
     }
-    const size_t from = pointBytes.size() < timeEnd.size() ? 0 : pointBytes.size() - timeEnd.size();
-    pointBytes.append(bytes, n);
-    const size_t end = pointBytes.find(timeEnd, from);
+    pointBytes.erase(0, open);
+    const size_t end = pointBytes.find(timeEnd);
     if (end == std::string::npos) {
+        if (pointBytes.size() > maxHeld) {
+            pointWithoutTime();
+        }
         return;
     }
     const std::optional<GpxInstant> time = timeIn(pointBytes, end);

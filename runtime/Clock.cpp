@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 
 #ifdef _WIN32
 #include <map>
@@ -85,8 +86,30 @@ int64_t LocalOffsetSeconds(int64_t unixSeconds) {
 
 #else
 
+namespace {
+// Seconds in 400 years of the Gregorian calendar, which repeat exactly, and
+// in 28 years, which repeat their weekdays and leap years within a century.
+constexpr int64_t fourCenturies = 12622780800;
+constexpr int64_t twentyEightYears = 883612800;
+
+// An instant that a time_t of this system holds, with the calendar of the
+// one given: the web module's time_t has 32 bits (1901-12-13 to 2038-01-19),
+// so a later one is moved back by whole cycles, an earlier one to its start.
+int64_t heldInstant(int64_t seconds) {
+    constexpr int64_t lowest = std::numeric_limits<std::time_t>::min();
+    constexpr int64_t highest = std::numeric_limits<std::time_t>::max();
+    if (seconds < lowest) {
+        return lowest;
+    }
+    while (seconds > highest) {
+        seconds -= seconds - highest > fourCenturies ? fourCenturies : twentyEightYears;
+    }
+    return seconds;
+}
+} // namespace
+
 int64_t LocalOffsetSeconds(int64_t unixSeconds) {
-    const auto seconds = static_cast<std::time_t>(unixSeconds);
+    const auto seconds = static_cast<std::time_t>(heldInstant(unixSeconds));
     std::tm local{};
     if (!localtime_r(&seconds, &local)) {
         return 0;

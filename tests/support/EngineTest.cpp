@@ -14,6 +14,7 @@ std::vector<std::string> EngineTest::splitFile(const std::string& file, const st
         request.elementLimit = elementLimit;
         request.trackPointLimit = trackPointLimit;
         request.routePointLimit = routePointLimit;
+        request.trackTimes = trackTimes;
         request.mend = mend;
         ::splitFile(request, report);
     } catch (const std::exception& e) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/TrackTimes.h"
 #include "support/RecordingReport.h"
 #include "support/TestSupport.h"
 
@@ -35,6 +36,8 @@ protected:
     int64_t elementLimit = 0;
     int64_t trackPointLimit = 0;
     int64_t routePointLimit = 0;
+    // Tracks cut by their points' times.
+    TrackTimes trackTimes{};
     // Mend what a receiver drops a file for.
     bool mend = false;
     RecordingReport report;

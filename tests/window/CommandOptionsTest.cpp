@@ -126,6 +126,55 @@ TEST(CommandOptionsTest, BadOptionsAndValuesAreNamed) {
     }
 }
 
+TEST(CommandOptionsTest, TrackDaysTakeAZoneAndTheGapWholeMinutes) {
+    struct Case {
+        Args given;
+        bool days;
+        std::optional<int> zone;
+        int gap;
+    };
+    const std::vector<Case> cases = {
+        {{"a.gpx", "--track-days"}, true, std::nullopt, 0},
+        {{"--track-days", "--time-zone", "+02:00", "a.gpx"}, true, 120, 0},
+        {{"--track-d", "--time-z=-05:30", "a.gpx"}, true, -330, 0},
+        {{"--track-days", "--time-zone=Z"}, true, 0, 0},
+        {{"--track-days", "--time-zone=+14:00"}, true, 840, 0},
+        {{"--track-days", "--time-zone=-14:00"}, true, -840, 0},
+        {{"a.gpx", "--track-gap", "10"}, false, std::nullopt, 10},
+        {{"--track-g=1", "--track-days", "a.gpx"}, true, std::nullopt, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given.front() + " " + c.given.back());
+        const CommandOptions got = ParseCommandOptions(c.given);
+        EXPECT_EQ(got.error, "");
+        EXPECT_EQ(got.trackDays, c.days);
+        EXPECT_EQ(got.timeZone, c.zone);
+        EXPECT_EQ(got.trackGap, c.gap);
+    }
+    const std::vector<std::pair<Args, std::string>> wrong = {
+        {{"a.gpx", "--track", "5"},
+         "Přepínač --track není jednoznačný: --track-points, --track-days, --track-gap"},
+        {{"a.gpx", "--track-"},
+         "Přepínač --track- není jednoznačný: --track-points, --track-days, --track-gap"},
+        {{"a.gpx", "--time-zone", "+02:00"}, "Přepínač --time-zone platí jen spolu s --track-days"},
+        {{"--track-days", "--time-zone", "+15:00"},
+         "Chybná hodnota přepínače --time-zone : „+15:00“ (±HH:MM nejvýše 14:00, nebo Z)"},
+        {{"--track-days", "--time-zone=+2:00"},
+         "Chybná hodnota přepínače --time-zone : „+2:00“ (±HH:MM nejvýše 14:00, nebo Z)"},
+        {{"--track-days", "--time-zone=+01:60"},
+         "Chybná hodnota přepínače --time-zone : „+01:60“ (±HH:MM nejvýše 14:00, nebo Z)"},
+        {{"--track-days", "--time-zone=Praha"},
+         "Chybná hodnota přepínače --time-zone : „Praha“ (±HH:MM nejvýše 14:00, nebo Z)"},
+        {{"--track-gap", "0"}, "Chybná hodnota přepínače --track-gap : „0“ (celé číslo od 1)"},
+        {{"--track-gap=1.5"}, "Chybná hodnota přepínače --track-gap : „1.5“ (celé číslo od 1)"},
+        {{"--track-days=yes"}, "Přepínač --track-days nemá hodnotu"},
+    };
+    for (const auto& [given, error] : wrong) {
+        SCOPED_TRACE(given.back());
+        EXPECT_EQ(ParseCommandOptions(given).error, error);
+    }
+}
+
 TEST(CommandOptionsTest, HelpAndVersionAnywhere) {
     EXPECT_TRUE(ParseCommandOptions({"a.gpx", "--help"}).help);
     EXPECT_TRUE(ParseCommandOptions({"--version"}).version);
