@@ -3,8 +3,8 @@
 // real registry (under Wine, the test prefix's). Saved texts come back as
 // they were, as string values other programs read; a missing key gives
 // nothing, a missing value empty text, a value of another type "?". The
-// check boxes (fix, join, skipDuplicates) are the string "1" or "0"; missing
-// or anything else reads as false.
+// check boxes (fix, join, skipDuplicates, trackDays) are the string "1" or
+// "0"; missing or anything else reads as false.
 
 #include "controls/win32/Win32Toolkit.h"
 
@@ -21,7 +21,8 @@ void PrintTo(const OptionTexts& values, std::ostream* out) {
     *out << "{count \"" << values.count << "\", trackPoints \"" << values.trackPoints
          << "\", routePoints \"" << values.routePoints << "\", output \"" << values.output
          << "\", fix " << values.fix << ", join " << values.join << ", skipDuplicates "
-         << values.skipDuplicates << "}";
+         << values.skipDuplicates << ", trackDays " << values.trackDays << ", timeZone \""
+         << values.timeZone << "\", trackGap \"" << values.trackGap << "\"}";
 }
 
 namespace {
@@ -67,10 +68,12 @@ protected:
 TEST_F(StoredOptionsTest, SavedOptionsLoadAsTheyWereAsStringValues) {
     // The last replaces the ones before, also with empty texts.
     const std::vector<OptionTexts> saved{
-        {"300", "10000", "250", "C:\\Mapy\\žluťoučký kůň\\GPX", true, true, true},
-        {"1", "", "2", "\\\\server\\sdílené\\Ελληνικά 😀", false, true, false},
-        {"", "", "", "", true, false, true},
-        {"abc", " 5 ", "-1", std::string(3000, 'x') + "\\ř", false},
+        {"300", "10000", "250", "C:\\Mapy\\žluťoučký kůň\\GPX", true, true, true, true, "+02:00",
+         "90"},
+        {"1", "", "2", "\\\\server\\sdílené\\Ελληνικά 😀", false, true, false, true, "", "1"},
+        {"", "", "", "", true, false, true, false, "Z", ""},
+        {"abc", " 5 ", "-1", std::string(3000, 'x') + "\\ř", false, false, false, false, "+15:00",
+         "0"},
     };
     for (const OptionTexts& values : saved) {
         SCOPED_TRACE(values.output);
@@ -80,7 +83,9 @@ TEST_F(StoredOptionsTest, SavedOptionsLoadAsTheyWereAsStringValues) {
         EXPECT_EQ(*loaded, values);
     }
     // Stored as REG_SZ in wide text, not as UTF-8 bytes: as regedit shows them.
-    ASSERT_EQ(toolkit().saveOptions({"7", "8", "9", "C:\\Mapy\\žluťoučký kůň", true}), "");
+    ASSERT_EQ(toolkit().saveOptions({"7", "8", "9", "C:\\Mapy\\žluťoučký kůň", true, false, false,
+                                     true, "-03:30", "45"}),
+              "");
     using Raw = std::pair<DWORD, std::wstring>;
     EXPECT_EQ(readRaw(L"count"), Raw(REG_SZ, L"7"));
     EXPECT_EQ(readRaw(L"trackPoints"), Raw(REG_SZ, L"8"));
@@ -90,10 +95,16 @@ TEST_F(StoredOptionsTest, SavedOptionsLoadAsTheyWereAsStringValues) {
     EXPECT_EQ(readRaw(L"fix"), Raw(REG_SZ, L"1"));
     EXPECT_EQ(readRaw(L"join"), Raw(REG_SZ, L"0"));
     EXPECT_EQ(readRaw(L"skipDuplicates"), Raw(REG_SZ, L"0"));
+    EXPECT_EQ(readRaw(L"trackDays"), Raw(REG_SZ, L"1"));
+    EXPECT_EQ(readRaw(L"timeZone"), Raw(REG_SZ, L"-03:30"));
+    EXPECT_EQ(readRaw(L"trackGap"), Raw(REG_SZ, L"45"));
     ASSERT_EQ(toolkit().saveOptions({"7", "8", "9", "C:\\Mapy", false, true, true}), "");
     EXPECT_EQ(readRaw(L"fix"), Raw(REG_SZ, L"0"));
     EXPECT_EQ(readRaw(L"join"), Raw(REG_SZ, L"1"));
     EXPECT_EQ(readRaw(L"skipDuplicates"), Raw(REG_SZ, L"1"));
+    EXPECT_EQ(readRaw(L"trackDays"), Raw(REG_SZ, L"0"));
+    EXPECT_EQ(readRaw(L"timeZone"), Raw(REG_SZ, L""));
+    EXPECT_EQ(readRaw(L"trackGap"), Raw(REG_SZ, L""));
 }
 
 TEST_F(StoredOptionsTest, NothingWhereTheKeyIsMissing) {
@@ -121,6 +132,15 @@ TEST_F(StoredOptionsTest, MissingValuesReadAsEmptyTextAndNoFix) {
     EXPECT_EQ(toolkit().loadOptions(), (OptionTexts{"", "", "250", "D:\\GPX", true}));
     setString(L"skipDuplicates", L"1");
     EXPECT_EQ(toolkit().loadOptions(), (OptionTexts{"", "", "250", "D:\\GPX", true, false, true}));
+    // The values of the tracks' times, which a version before them did not
+    // write, each on its own.
+    setString(L"timeZone", L"+01:00");
+    EXPECT_EQ(toolkit().loadOptions(),
+              (OptionTexts{"", "", "250", "D:\\GPX", true, false, true, false, "+01:00"}));
+    setString(L"trackDays", L"1");
+    setString(L"trackGap", L"30");
+    EXPECT_EQ(toolkit().loadOptions(),
+              (OptionTexts{"", "", "250", "D:\\GPX", true, false, true, true, "+01:00", "30"}));
 }
 
 // Texts that are not strings read as "?"; a check box that is not the
@@ -138,30 +158,40 @@ TEST_F(StoredOptionsTest, ValuesThatMakeNoSenseReadAsQuestionMarkOrNoFix) {
     setRaw(L"output", REG_MULTI_SZ, several.c_str(),
            static_cast<DWORD>((several.size() + 1) * sizeof(wchar_t)));
     const DWORD one = 1;
-    for (const wchar_t* flag : {L"fix", L"join", L"skipDuplicates"}) {
+    const DWORD minutes = 90;
+    for (const wchar_t* flag : {L"fix", L"join", L"skipDuplicates", L"trackDays"}) {
         setRaw(flag, REG_DWORD, &one, sizeof one);
     }
-    EXPECT_EQ(toolkit().loadOptions(), (OptionTexts{"?", "?", "?", "?", false, false, false}));
+    setRaw(L"timeZone", REG_MULTI_SZ, several.c_str(),
+           static_cast<DWORD>((several.size() + 1) * sizeof(wchar_t)));
+    setRaw(L"trackGap", REG_DWORD, &minutes, sizeof minutes);
+    EXPECT_EQ(toolkit().loadOptions(),
+              (OptionTexts{"?", "?", "?", "?", false, false, false, false, "?", "?"}));
 
     // One odd value among good ones spoils only itself.
-    ASSERT_EQ(toolkit().saveOptions({"1", "2", "3", "E:\\", true, true, true}), "");
+    ASSERT_EQ(toolkit().saveOptions({"1", "2", "3", "E:\\", true, true, true, true, "Z", "5"}), "");
     setRaw(L"output", REG_EXPAND_SZ, expandable.c_str(),
            static_cast<DWORD>((expandable.size() + 1) * sizeof(wchar_t)));
-    EXPECT_EQ(toolkit().loadOptions(), (OptionTexts{"1", "2", "3", "?", true, true, true}));
+    EXPECT_EQ(toolkit().loadOptions(),
+              (OptionTexts{"1", "2", "3", "?", true, true, true, true, "Z", "5"}));
     setRaw(L"count", REG_NONE, nullptr, 0);
-    EXPECT_EQ(toolkit().loadOptions(), (OptionTexts{"?", "2", "3", "?", true, true, true}));
+    setRaw(L"trackGap", REG_BINARY, bytes, sizeof bytes);
+    EXPECT_EQ(toolkit().loadOptions(),
+              (OptionTexts{"?", "2", "3", "?", true, true, true, true, "Z", "?"}));
     for (const wchar_t* text : {L"true", L"yes", L"2", L"01", L" 1", L"-1", L""}) {
         SCOPED_TRACE(text);
-        for (const wchar_t* flag : {L"fix", L"join", L"skipDuplicates"}) {
+        for (const wchar_t* flag : {L"fix", L"join", L"skipDuplicates", L"trackDays"}) {
             setString(flag, text);
         }
-        EXPECT_EQ(toolkit().loadOptions(), (OptionTexts{"?", "2", "3", "?", false, false, false}));
+        EXPECT_EQ(toolkit().loadOptions(),
+                  (OptionTexts{"?", "2", "3", "?", false, false, false, false, "Z", "?"}));
     }
     // The bytes of the string "1", as another type.
-    for (const wchar_t* flag : {L"fix", L"join", L"skipDuplicates"}) {
+    for (const wchar_t* flag : {L"fix", L"join", L"skipDuplicates", L"trackDays"}) {
         setRaw(flag, REG_BINARY, L"1", 2 * sizeof(wchar_t));
     }
-    EXPECT_EQ(toolkit().loadOptions(), (OptionTexts{"?", "2", "3", "?", false, false, false}));
+    EXPECT_EQ(toolkit().loadOptions(),
+              (OptionTexts{"?", "2", "3", "?", false, false, false, false, "Z", "?"}));
 }
 
 // Other programs may store a string without its closing NUL, with several,

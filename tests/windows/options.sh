@@ -24,7 +24,17 @@
 #     program started with two files whose waypoints' names overlap makes
 #     one set of pieces named after the first, each name once; started
 #     again, the dialog shows the boxes ticked: Alt+J and Enter store join
-#     "0".
+#     "0";
+#  6. Alt+N ("Rozdělit stopy po dnech"), then Alt+M to the zone's field and
+#     Alt+L to the pause's: a zone of +15:00, then a pause of 0, each show the
+#     error box and store nothing; +02:00 and 90 and Enter store trackDays
+#     "1", timeZone "+02:00" and trackGap "90"; a track whose third point is
+#     past midnight at +02:00 and whose fourth comes 150 minutes later,
+#     chosen with Alt+V, is cut into three ("Nastavení : stopy po dnech
+#     (UTC+02:00), stopy při přestávce delší než 90 min" in the log); started
+#     again, Enter stores them as they were (the dialog showed them); a
+#     stored zone of +15:00 is reported in the log and not used: the track
+#     stays whole.
 # usage: options.sh DORTELGPX_EXE [WINDOW_LOG_EXE]
 #   (in Xvfb, Wine set up: see wine-session.sh; WINDOW_LOG_EXE, which prints
 #   the window's log, by default tests/window_log.exe beside the program)
@@ -102,6 +112,32 @@ wait_log_line() {
         sleep 0.5
     done
 }
+# Chooses the file $2 of the work folder with Alt+V in the window $1 and
+# waits until the run has ended; the log in $work/log.txt.
+choose_file() {
+    open_file=
+    for attempt in 1 2 3 4 5 6 7 8 9 10; do
+        keys "$1" key alt+v || true
+        open_file=$(window "Open" 20 "$pid") && break
+        sleep 1
+    done
+    [ -n "$open_file" ] || fail "Alt+V opened no file dialog after the options"
+    # The dialog takes keys once it has drawn its controls.
+    sleep 1
+    keys "$open_file" type --delay 20 "Z:$(echo "$work" | tr / '\\')\\$2"
+    keys "$open_file" key Return
+    wait_log_line 600 "Hotovo ..." "the chosen $2 was not split to the end"
+}
+# Enter closes the error box over the dialog, which stays open; fails
+# saying $1 when either does not come or go.
+refused() {
+    wait_shown_options 100 2 "$1 showed no error box over the dialog"
+    box=$(shown_options | grep -vx "$dialog" | head -1)
+    keys "$box" key Return
+    wait_shown_options 100 1 "the dialog closed with the error box for $1"
+    # It takes keys again once the box is gone.
+    sleep 1
+}
 
 # 1. The dialog, its check and Storno.
 start 1
@@ -145,18 +181,7 @@ for name in trackPoints routePoints output; do
     value=$(stored "$name")
     [ "$value" = "REG_SZ " ] || fail "$name stored as \"$value\", not an empty REG_SZ"
 done
-open_file=
-for attempt in 1 2 3 4 5 6 7 8 9 10; do
-    keys "$id" key alt+v || true
-    open_file=$(window "Open" 20 "$pid") && break
-    sleep 1
-done
-[ -n "$open_file" ] || fail "Alt+V opened no file dialog after the options"
-# The dialog takes keys once it has drawn its controls.
-sleep 1
-keys "$open_file" type --delay 20 "Z:$(echo "$work" | tr / '\\')\\a.gpx"
-keys "$open_file" key Return
-wait_log_line 600 "Hotovo ..." "the chosen a.gpx was not split to the end"
+choose_file "$id" a.gpx
 for line in "Nastavení : počet položek v souboru nejvýše 2, oprava chybných znaků" \
     "Opraveno bajtů : 7"; do
     grep -qxF "$line" "$work/log.txt" || fail "the run logged no line \"$line\": $(cat "$work/log.txt")"
@@ -247,3 +272,65 @@ wait_shown_options 100 0 "Enter left the dialog open after Alt+J"
 close_and_wait "$id"
 [ "$status" -eq 0 ] || fail "closed after clearing the join: exit status $status"
 echo "the stored boxes shown ticked, Alt+J clears the join: join 0"
+
+# 6. The tracks' times: checked, stored, shown again and used.
+forget_options
+cp "$(dirname "$0")/../data/limits/days.gpx" "$work/days.gpx"
+start 6
+id=$(window "Dortel GPX souborů" 1200 "$pid") || fail "no window for the tracks' times"
+open_options "$id"
+keys "$dialog" key alt+n
+keys "$dialog" key alt+m
+keys "$dialog" type +15:00
+keys "$dialog" key Return
+refused "a zone of +15:00"
+keys "$dialog" key alt+m
+keys "$dialog" key ctrl+a
+keys "$dialog" type +02:00
+keys "$dialog" key alt+l
+keys "$dialog" type 0
+keys "$dialog" key Return
+refused "a pause of 0"
+for name in trackDays timeZone trackGap; do
+    [ "$(stored "$name")" = "(none)" ] || fail "a refused dialog stored $name: $(stored "$name")"
+done
+keys "$dialog" key alt+l
+keys "$dialog" key ctrl+a
+keys "$dialog" type 90
+keys "$dialog" key Return
+wait_shown_options 100 0 "Enter left the dialog open after the zone +02:00 and the pause 90"
+[ "$(stored trackDays)" = "REG_SZ 1" ] || fail "Alt+N and Enter stored trackDays $(stored trackDays)"
+[ "$(stored timeZone)" = "REG_SZ +02:00" ] || fail "the zone was stored as $(stored timeZone)"
+[ "$(stored trackGap)" = "REG_SZ 90" ] || fail "the pause was stored as $(stored trackGap)"
+choose_file "$id" days.gpx
+line="Nastavení : stopy po dnech (UTC+02:00), stopy při přestávce delší než 90 min"
+grep -qxF "$line" "$work/log.txt" || fail "the run logged no line \"$line\": $(cat "$work/log.txt")"
+close_and_wait "$id"
+[ "$status" -eq 0 ] || fail "closed after the tracks' times: exit status $status"
+# Each track opened, then its points' longitudes.
+tracks=$(cat "$work"/days[0-9][0-9][0-9].gpx 2>/dev/null |
+    grep -o '<trk>\|<trkpt lat="1" lon="[0-9]*"' | sed 's/.*lon="\([0-9]*\)"/\1/' | tr '\n' ' ')
+[ "$tracks" = "<trk> 0 1 <trk> 2 <trk> 3 4 " ] ||
+    fail "the day at +02:00 and the pause of 90 minutes cut the track as \"$tracks\""
+rm -f "$work"/days[0-9][0-9][0-9].gpx
+echo "Alt+N, Alt+M and Alt+L: +15:00 and 0 refused, +02:00 and 90 stored, the track cut in three"
+start 6b
+id=$(window "Dortel GPX souborů" 1200 "$pid") || fail "no window started again after the tracks' times"
+open_options "$id"
+keys "$dialog" key Return
+wait_shown_options 100 0 "Enter left the dialog open with the stored tracks' times"
+[ "$(stored trackDays) $(stored timeZone) $(stored trackGap)" = "REG_SZ 1 REG_SZ +02:00 REG_SZ 90" ] ||
+    fail "the dialog did not show the stored tracks' times: Enter stored $(stored trackDays)," \
+        "$(stored timeZone), $(stored trackGap)"
+close_and_wait "$id"
+[ "$status" -eq 0 ] || fail "closed after showing the tracks' times: exit status $status"
+wine reg add "$key" /v timeZone /d +15:00 /f >/dev/null 2>&1 || fail "could not store zone +15:00"
+start 6c
+id=$(window "Dortel GPX souborů" 1200 "$pid") || fail "no window with a stored zone of +15:00"
+wait_log_line 300 "Uložené možnosti nejsou platné, platí výchozí: Chybná hodnota „Časové pásmo dnů“ : „+15:00“ (±HH:MM nejvýše 14:00 nebo Z, prázdné: místní čas)" \
+    "a stored zone of +15:00 was not reported"
+close_and_wait "$id"
+start 6d days.gpx 5000
+finish "$pid" 1200 || fail "days.gpx 5000 with zone +15:00: exit status $?: $(cat "$work/out6d.txt")"
+[ -z "$(ls "$work" | grep '^days[0-9]')" ] || fail "a stored zone of +15:00 cut the track: $(ls "$work")"
+echo "the stored times shown again; a stored zone of +15:00 reported and not used"

@@ -77,11 +77,15 @@ fits() {
 fits_both() {
     fits cs "$1" -- "Dortel GPX souborů" "Velikost výsledných souborů" "&Vyber GPX soubor" \
         "&Možnosti…" "Možnosti" "&Opravit chybné znaky, pro které přístroj soubor odmítne" \
-        "Spo&jit soubory do jedné sady kusů" "Vynechat &duplicitní body" "Storno"
+        "Spo&jit soubory do jedné sady kusů" "Vynechat &duplicitní body" \
+        "Rozdělit stopy po d&nech" "Časové pás&mo dnů:" "místní čas" \
+        "Rozdělit stopy při přestávce de&lší než" "min" "Storno"
     fits en "$1" -- "Dortel GPX files" "Size of the pieces" "&Choose GPX file" "&Options…" \
         "Options" "&Items per file at most:" "&Output folder:" "no limit" "&Browse…" \
         "&Fix bad characters for which a receiver refuses the file" \
-        "&Join the files into one set of pieces" "Leave out &duplicate waypoints" "Cancel"
+        "&Join the files into one set of pieces" "Leave out &duplicate waypoints" \
+        "&Cut tracks by day" "Time &zone of the days:" "local time" \
+        "Cut tracks at pauses &longer than" "min" "Cancel"
 }
 
 # About 32 kB of waypoints: pieces of 10 KiB.
