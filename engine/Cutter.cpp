@@ -3,6 +3,9 @@
 #include "runtime/Exceptions.h"
 #include "runtime/Language.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 // What follows an end tag that may end a piece or a part is held back up to
@@ -410,6 +413,16 @@ size_t Cutter::hold(const char* block, size_t at, size_t n) {
             decide(!timedHold || atPointLimit());
             return i;
         }
+        if (byTime() && !heldInSection) {
+            // Held after every point: what a time decides ends with ">", so
+            // the bytes before the next one are taken at once, where no
+            // comment or CDATA section can open among them.
+            i = holdUpToTagEnd(block, i, n);
+            if (i == n || held.size() == maxHeld) {
+                --i;
+                continue;
+            }
+        }
         const char c = block[i];
         held += c;
         if (!sawNonBlank && !isBlank(c)) {
@@ -425,6 +438,28 @@ size_t Cutter::hold(const char* block, size_t at, size_t n) {
         }
     }
     return n;
+}
+
+// Holds back the bytes from at on up to the next ">" (or the bound), unless
+// a "!" stands among them; returns where it stopped.
+size_t Cutter::holdUpToTagEnd(const char* block, size_t at, size_t n) {
+    const size_t room = std::min(n, at + (maxHeld - held.size()));
+    const void* tagEnd = std::memchr(block + at, '>', room - at);
+    const size_t to = tagEnd ? static_cast<size_t>(static_cast<const char*>(tagEnd) - block) : room;
+    if (std::memchr(block + at, '!', to - at)) {
+        return at;
+    }
+    if (!sawNonBlank) {
+        for (size_t k = at; k < to; ++k) {
+            if (!isBlank(block[k])) {
+                sawNonBlank = true;
+                lineEndFirst = block[k] == '\r' || block[k] == '\n';
+                break;
+            }
+        }
+    }
+    held.append(block + at, to - at);
+    return to;
 }
 
 // Whether the bytes held back so far end in a comment or CDATA section (or

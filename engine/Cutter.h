@@ -128,6 +128,7 @@ private:
 
     void startHolding(Hold what);
     size_t hold(const char* block, size_t at, size_t n);
+    size_t holdUpToTagEnd(const char* block, size_t at, size_t n);
     int heldDecides() const;
     bool heldInsideSection();
     void decide(bool cutHere);
