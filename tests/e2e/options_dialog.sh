@@ -1,8 +1,10 @@
 #!/bin/sh
 # The options dialog of the real program in a real X server (Xvfb): Alt+M
-# opens it, a count of 2 typed and Enter store it in the user's configuration
-# folder; the program started again with a file splits it two waypoints a
-# piece. A stored value that makes no sense leaves the split to the size.
+# opens it, a count of 2 typed, the tracks' times set with their access keys
+# (Alt+N ticks the days, Alt+M and Alt+L go to the zone's and the pause's
+# fields) and Enter store them in the user's configuration folder; the
+# program started again with a file splits it two waypoints a piece. A
+# stored value that makes no sense leaves the split to the size.
 # usage: options_dialog.sh PROGRAM
 set -eu
 . "$(dirname "$0")/../shell-support.sh"
@@ -33,12 +35,19 @@ done
 # The first field has the focus.
 sleep 0.5
 xdotool type --delay 20 2
+xdotool key alt+n alt+m
+xdotool type --delay 20 +02:00
+xdotool key alt+l
+xdotool type --delay 20 90
 xdotool key Return
 tries=0
 until grep -qx 'count=2' "$stored" 2>/dev/null; do
     tries=$((tries + 1))
     [ "$tries" -le 50 ] || fail "count=2 not stored in $stored: $(cat "$stored" 2>&1)"
     sleep 0.1
+done
+for line in trackDays=1 timeZone=+02:00 trackGap=90; do
+    grep -qxF "$line" "$stored" || fail "$line not stored in $stored: $(cat "$stored")"
 done
 kill "$pid"
 wait "$pid" 2>/dev/null || true
