@@ -4,7 +4,12 @@
 #include "support/SplitRules.h"
 #include "support/SummaryLog.h"
 
+#include "engine/GpxTime.h"
+#include "engine/TrackTimes.h"
 #include "runtime/Text.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -361,6 +366,145 @@ TEST_F(RealWorldSummaryTest, EmptyAndSegmentedElementsCountAlikeInGpsBabelAndThe
     const std::vector<std::string> pieceFiles = pieceNames(file);
     ASSERT_GT(pieceFiles.size(), 4u);
     EXPECT_EQ(summaryDiffers(runLog(), pieceFiles, read.counts, std::nullopt, std::nullopt), "");
+}
+
+// A track point as the files hold it, and its time where it has a readable
+// one.
+struct TimedPoint {
+    std::string where;
+    std::optional<GpxInstant> time;
+    bool operator==(const TimedPoint& other) const { return where == other.where; }
+};
+using TrackPoints = std::vector<TimedPoint>;
+
+std::string attribute(xmlNode* node, const char* name) {
+    xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
+    std::string text = value ? reinterpret_cast<const char*>(value) : "";
+    xmlFree(value);
+    return text;
+}
+
+bool isElement(xmlNode* node, const char* name) {
+    return node->type == XML_ELEMENT_NODE &&
+           xmlStrcmp(node->name, reinterpret_cast<const xmlChar*>(name)) == 0;
+}
+
+// The points of each track in the files, in order (libxml2).
+std::vector<TrackPoints> tracksIn(const std::vector<std::string>& files) {
+    std::vector<TrackPoints> tracks;
+    for (const std::string& file : files) {
+        xmlDocPtr doc = xmlReadFile(file.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_HUGE);
+        EXPECT_NE(doc, nullptr) << file;
+        for (xmlNode* trk = doc ? xmlDocGetRootElement(doc)->children : nullptr; trk;
+             trk = trk->next) {
+            if (!isElement(trk, "trk")) {
+                continue;
+            }
+            tracks.emplace_back();
+            for (xmlNode* seg = trk->children; seg; seg = seg->next) {
+                for (xmlNode* pt = isElement(seg, "trkseg") ? seg->children : nullptr; pt;
+                     pt = pt->next) {
+                    if (!isElement(pt, "trkpt")) {
+                        continue;
+                    }
+                    TimedPoint point{attribute(pt, "lat") + "," + attribute(pt, "lon"), {}};
+                    for (xmlNode* child = pt->children; child; child = child->next) {
+                        if (isElement(child, "time")) {
+                            xmlChar* text = xmlNodeGetContent(child);
+                            point.time = ParseGpxTime(reinterpret_cast<const char*>(text));
+                            point.where += reinterpret_cast<const char*>(text);
+                            xmlFree(text);
+                            break;
+                        }
+                    }
+                    tracks.back().push_back(point);
+                }
+            }
+        }
+        xmlFreeDoc(doc);
+    }
+    return tracks;
+}
+
+// Whether the rules part two timed points of a track.
+bool parted(const TrackTimes& rules, GpxInstant before, GpxInstant after) {
+    const GpxInstant apart = after > before ? after - before : before - after;
+    const GpxInstant day = 86400 * ticksPerSecond;
+    const GpxInstant offset = int64_t{rules.zoneMinutes.value_or(0)} * 60 * ticksPerSecond;
+    const auto dayOf = [&](GpxInstant t) { return (t + offset) / day; };
+    return (rules.gapMinutes > 0 && apart > rules.gapMinutes * 60 * ticksPerSecond) ||
+           (rules.days && dayOf(before) != dayOf(after));
+}
+
+// Where the parts of the pieces do not follow the rules: they must be the
+// input's tracks cut exactly between two timed points the rules part (the
+// points without a time with the part before).
+std::string partsDiffer(const std::vector<TrackPoints>& input,
+                        const std::vector<TrackPoints>& parts, const TrackTimes& rules) {
+    size_t part = 0;
+    for (size_t t = 0; t < input.size(); ++t) {
+        TrackPoints joined;
+        std::optional<GpxInstant> last;
+        for (; part < parts.size() && joined.size() < input[t].size(); ++part) {
+            const std::optional<GpxInstant> first = [&]() -> std::optional<GpxInstant> {
+                for (const TimedPoint& p : parts[part]) {
+                    if (p.time) {
+                        return p.time;
+                    }
+                }
+                return std::nullopt;
+            }();
+            if (!joined.empty() && (!last || !first || !parted(rules, *last, *first))) {
+                return "track " + std::to_string(t) + " is cut where the rules do not part it";
+            }
+            for (const TimedPoint& p : parts[part]) {
+                if (p.time && last && p.time != first && parted(rules, *last, *p.time)) {
+                    return "track " + std::to_string(t) + " is not cut at " + p.where;
+                }
+                last = p.time ? p.time : last;
+                joined.push_back(p);
+            }
+        }
+        if (joined != input[t]) {
+            return "the points of track " + std::to_string(t) + " are not the input's";
+        }
+    }
+    return part == parts.size() ? "" : "more parts than the input's tracks make";
+}
+
+TEST_P(RealWorldTest, TracksCutByDayAndPauseAreCutExactlyWhereTheirTimesSay) {
+    const std::string source = std::string(REALWORLD_DIR) + "/" + GetParam();
+    const BabelRead input = babelRead({source});
+    ASSERT_EQ(input.error, "");
+    const std::vector<TrackPoints> tracks = tracksIn({source});
+    // Every real track lies within one UTC day: offsets put midnights inside.
+    const TrackTimes cases[] = {
+        {true, 14 * 60, 0}, {true, -12 * 60, 0}, {true, 5 * 60 + 30, 0}, {false, std::nullopt, 20}};
+    for (const TrackTimes& rules : cases) {
+        SCOPED_TRACE(rules.days ? "days at " + std::to_string(*rules.zoneMinutes) + " min"
+                                : "gap " + std::to_string(rules.gapMinutes) + " min");
+        reset();
+        trackTimes = rules;
+        const std::string folder = path("times");
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directory(folder);
+        std::filesystem::copy_file(source, folder + "/in.gpx");
+        splitFile(folder + "/in.gpx", "0");
+        ASSERT_EQ(errorText(), "");
+        const std::vector<std::string> pieceFiles = pieceNames(folder + "/in.gpx");
+        // Nothing cut: the input left whole.
+        const std::vector<TrackPoints> parts = pieceFiles.empty() ? tracks : tracksIn(pieceFiles);
+        EXPECT_EQ(partsDiffer(tracks, parts, rules), "");
+        if (pieceFiles.empty()) {
+            continue;
+        }
+        // GPSBabel reads every part as a track, and every point once.
+        const BabelRead read = babelRead(pieceFiles);
+        ASSERT_EQ(read.error, "");
+        EXPECT_EQ(read.counts.tracks, std::ssize(parts));
+        EXPECT_EQ(read.counts.trackPoints, input.counts.trackPoints);
+        EXPECT_EQ(read.counts.waypoints, input.counts.waypoints);
+    }
 }
 
 std::vector<std::string> realWorldFiles() {
