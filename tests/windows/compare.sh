@@ -3,7 +3,7 @@
 # real-world file at 1, 7 and 64 KiB gives the same exit status, the same log
 # and messages (line ends aside) and the same pieces (their header times
 # aside). A file with Czech letters in its name is split under an English
-# code page.
+# code page; tracks are cut by day in the same time zone.
 # usage: compare.sh LINUX_PROGRAM DORTELGPX_CLI_EXE DATA_FOLDER
 # Wine must be set up (WINEPREFIX); see wine-session.sh.
 set -eu
@@ -20,20 +20,22 @@ normalise() {
     perl -pe 's/<time>\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}/<time>STAMP/g' "$1"
 }
 
-# Runs both programs in fresh folders on a copy of the file; compares.
+# Runs both programs in fresh folders on a copy of the file, with the size
+# and any options after it; compares.
 compare() {
     file=$1
     size=$2
+    shift 2
     name=$(basename "$file")
     rm -rf "$work/linux" "$work/windows"
     mkdir "$work/linux" "$work/windows"
     cp "$file" "$work/linux/$name"
     cp "$file" "$work/windows/$name"
     linux_status=0
-    (cd "$work/linux" && env -u DISPLAY -u WAYLAND_DISPLAY "$linux" "$name" "$size" \
+    (cd "$work/linux" && env -u DISPLAY -u WAYLAND_DISPLAY "$linux" "$name" "$size" "$@" \
         >out.txt 2>err.txt) || linux_status=$?
     windows_status=0
-    (cd "$work/windows" && wine "$cli" "$name" "$size" >out.txt 2>err.txt) || windows_status=$?
+    (cd "$work/windows" && wine "$cli" "$name" "$size" "$@" >out.txt 2>err.txt) || windows_status=$?
     [ "$linux_status" = "$windows_status" ] ||
         fail "$name at $size: exit status $linux_status on Linux, $windows_status under Wine"
     for log in out.txt err.txt; do
@@ -78,6 +80,15 @@ LC_ALL=C.UTF-8 compare "$czech" 1
 [ -f "$work/windows/žluťoučký kůň001.gpx" ] || fail "no piece žluťoučký kůň001.gpx"
 grep -q "Zvolen soubor : žluťoučký kůň.gpx" "$work/windows/out.txt" ||
     fail "the log does not name žluťoučký kůň.gpx: $(head -c 300 "$work/windows/out.txt")"
+
+# Tracks cut by day in the zone Wine takes from TZ, summer time included
+# (the nights Prague's clocks change), and at a fixed offset.
+nights="$data/../limits/nights.gpx"
+TZ=Europe/Prague compare "$nights" 0 --track-days --count 1
+[ -f "$work/windows/nights003.gpx" ] || fail "the nights are not cut into four parts under Wine"
+TZ=America/New_York compare "$nights" 0 --track-days
+compare "$nights" 0 --track-days --time-zone +05:30 --count 1
+TZ=Asia/Kolkata compare "$data/blue_hills.gpx" 0 --track-days --track-gap 20
 
 [ "$failures" -eq 0 ] || {
     echo "$failures comparisons failed" >&2
