@@ -534,15 +534,14 @@ int Cutter::timeDecides() const {
         endsEnd(held, TagName::Trk)) {
         return -1;
     }
-    if (endsEnd(held, TagName::Trkpt)) {
+    const size_t point = held.find(startName(TagName::Trkpt));
+    const bool emptyPoint = point != std::string::npos && std::string_view(held).ends_with("/>") &&
+                            held.find('>', point) == held.size() - 1;
+    if (endsEnd(held, TagName::Trkpt) || emptyPoint) {
         // The next point has no time.
         return atPointLimit() ? 1 : -1;
     }
-    if (!std::string_view(held).ends_with(timeEnd)) {
-        return 0;
-    }
-    const size_t point = held.find(startName(TagName::Trkpt));
-    if (point == std::string::npos) {
+    if (point == std::string::npos || !std::string_view(held).ends_with(timeEnd)) {
         return 0;
     }
     const std::optional<GpxInstant> time =

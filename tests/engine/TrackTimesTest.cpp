@@ -126,6 +126,7 @@ class TrackCutTest : public EngineTest {};
 TEST_F(TrackCutTest, TracksAreCutAtMidnightsAndPausesIntoNamedParts) {
     std::string gpx = "<?xml version=\"1.0\"?>\r\n<gpx version=\"1.1\">\r\n <trk>\r\n"
                       "  <name>Trip</name>\r\n  <trkseg>\r\n";
+    // "-": an empty point, "<trkpt .../>".
     const std::vector<std::string> times = {"2024-06-01T23:00:00Z",
                                             "2024-06-01T23:20:00Z",
                                             "",
@@ -134,12 +135,15 @@ TEST_F(TrackCutTest, TracksAreCutAtMidnightsAndPausesIntoNamedParts) {
                                             "2024-06-02T00:40:00Z",
                                             "2024-06-02T00:35:00Z",
                                             "yesterday",
+                                            "-",
                                             "2024-06-02T01:20:00Z"};
     for (size_t i = 0; i < times.size(); ++i) {
-        gpx += point(static_cast<int>(i + 1), times[i]);
+        const int number = static_cast<int>(i + 1);
+        gpx += times[i] == "-" ? "   <trkpt lat=\"" + std::to_string(number) + "\" lon=\"14\"/>\r\n"
+                               : point(number, times[i]);
     }
-    gpx += "  </trkseg>\r\n  <trkseg>\r\n" + point(10, "2024-06-02T03:00:00Z") +
-           point(11, "2024-06-02T03:10:00Z") + "  </trkseg>\r\n </trk>\r\n</gpx>\r\n";
+    gpx += "  </trkseg>\r\n  <trkseg>\r\n" + point(11, "2024-06-02T03:00:00Z") +
+           point(12, "2024-06-02T03:10:00Z") + "  </trkseg>\r\n </trk>\r\n</gpx>\r\n";
     struct Case {
         TrackTimes times;
         int64_t trackPoints;
@@ -147,18 +151,18 @@ TEST_F(TrackCutTest, TracksAreCutAtMidnightsAndPausesIntoNamedParts) {
     };
     const std::vector<Case> cases = {
         // A day changes before point 5, the gap passes 30 minutes before
-        // point 9 (point 6 is exactly 30 after point 4, point 7 steps back,
-        // points 3 and 8 have no readable time) and between the segments.
-        {{true, 0, 30}, 0, "1 2 3 4|5 6 7 8|9|10 11"},
-        {{true, 0, 0}, 0, "1 2 3 4|5 6 7 8 9 10 11"},
-        {{false, std::nullopt, 30}, 0, "1 2 3 4 5 6 7 8|9|10 11"},
+        // point 10 (point 6 is exactly 30 after point 4, point 7 steps back,
+        // points 3, 8 and 9 have no readable time) and between the segments.
+        {{true, 0, 30}, 0, "1 2 3 4|5 6 7 8 9|10|11 12"},
+        {{true, 0, 0}, 0, "1 2 3 4|5 6 7 8 9 10 11 12"},
+        {{false, std::nullopt, 30}, 0, "1 2 3 4 5 6 7 8 9|10|11 12"},
         // At UTC+02:00 no midnight falls in the trip; at UTC-02:00 one
         // falls between the segments, at UTC+00:50 between points 1 and 2.
-        {{true, 120, 0}, 0, "1 2 3 4 5 6 7 8 9 10 11"},
-        {{true, -120, 0}, 0, "1 2 3 4 5 6 7 8 9|10 11"},
-        {{true, 50, 0}, 0, "1|2 3 4 5 6 7 8 9 10 11"},
+        {{true, 120, 0}, 0, "1 2 3 4 5 6 7 8 9 10 11 12"},
+        {{true, -120, 0}, 0, "1 2 3 4 5 6 7 8 9 10|11 12"},
+        {{true, 50, 0}, 0, "1|2 3 4 5 6 7 8 9 10 11 12"},
         // With a point limit, each part counts afresh.
-        {{true, 0, 30}, 3, "1 2 3|4|5 6 7|8|9|10 11"},
+        {{true, 0, 30}, 3, "1 2 3|4|5 6 7|8 9|10|11 12"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.parts);
@@ -189,7 +193,7 @@ TEST_F(TrackCutTest, TracksAreCutAtMidnightsAndPausesIntoNamedParts) {
             }
         }
         EXPECT_EQ(std::count(runLog().begin(), runLog().end(),
-                             "VAROVÁNÍ: bodů stop bez čitelného času : 2; podle času se před nimi "
+                             "VAROVÁNÍ: bodů stop bez čitelného času : 3; podle času se před nimi "
                              "stopa nedělí"),
                   parts == 1 ? 0 : 1);
     }
