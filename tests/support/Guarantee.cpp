@@ -5,6 +5,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -131,12 +132,26 @@ std::optional<std::string> nameOf(xmlNode* node) {
     return text;
 }
 
-// A track or route (or a part of one): its name and its points.
+// A track or route (or a part of one): its name and its points, and of a
+// track's points, their times (the first "time" child's text, where
+// ParseGpxTime reads it).
 struct Part {
     std::optional<std::string> name;
     std::vector<std::string> points;
+    std::vector<std::optional<GpxInstant>> times;
     bool operator==(const Part&) const = default;
 };
+
+std::optional<GpxInstant> timeOf(xmlNode* point) {
+    const std::vector<xmlNode*> times = children(point, "time");
+    if (times.empty()) {
+        return std::nullopt;
+    }
+    xmlChar* content = xmlNodeGetContent(times.front());
+    const std::optional<GpxInstant> time = ParseGpxTime(reinterpret_cast<const char*>(content));
+    xmlFree(content);
+    return time;
+}
 
 // The waypoints, tracks and routes of documents, in order.
 struct Content {
@@ -152,14 +167,15 @@ struct Content {
             if (named(node, "wpt")) {
                 waypoints.push_back(dump(doc, node));
             } else if (named(node, "trk")) {
-                tracks.push_back({nameOf(node), {}});
+                tracks.push_back({nameOf(node), {}, {}});
                 for (xmlNode* segment : children(node, "trkseg")) {
                     for (xmlNode* point : children(segment, "trkpt")) {
                         tracks.back().points.push_back(dump(doc, point));
+                        tracks.back().times.push_back(timeOf(point));
                     }
                 }
             } else if (named(node, "rte")) {
-                routes.push_back({nameOf(node), {}});
+                routes.push_back({nameOf(node), {}, {}});
                 for (xmlNode* point : children(node, "rtept")) {
                     routes.back().points.push_back(dump(doc, point));
                 }
@@ -178,6 +194,34 @@ struct Content {
     }
 };
 
+// The name of a track's or route's part of this number.
+std::optional<std::string> partName(const std::optional<std::string>& name, size_t number) {
+    if (!name || number == 1) {
+        return name;
+    }
+    return *name + " (" + std::to_string(number) + ")";
+}
+
+// The parts a track is cut into by the limits: a part ends before a point
+// once it holds the limit of points, or where the point has a readable time
+// that the times cut from the track's last earlier point with one.
+std::vector<Part> trackParts(const Part& whole, const SplitLimits& limits) {
+    std::vector<Part> parts{{whole.name, {}, {}}};
+    std::optional<GpxInstant> last;
+    for (size_t i = 0; i < whole.points.size(); ++i) {
+        const std::optional<GpxInstant> time = whole.times[i];
+        const bool full = limits.trackPoints > 0 &&
+                          parts.back().points.size() >= static_cast<size_t>(limits.trackPoints);
+        if (i > 0 && (full || (time && last && timesCut(*last, *time, limits.times)))) {
+            parts.push_back({partName(whole.name, parts.size() + 1), {}, {}});
+        }
+        parts.back().points.push_back(whole.points[i]);
+        parts.back().times.push_back(time);
+        last = time ? time : last;
+    }
+    return parts;
+}
+
 // The parts a track or route is cut into: at most `limit` points each, each
 // later one of a route beginning with the last point of the one before.
 std::vector<Part> partsOf(const Part& whole, int64_t limit, bool route) {
@@ -188,13 +232,10 @@ std::vector<Part> partsOf(const Part& whole, int64_t limit, bool route) {
     std::vector<Part> parts;
     for (size_t from = 0;;) {
         const size_t to = std::min(from + n, whole.points.size());
-        std::optional<std::string> name = whole.name;
-        if (name && !parts.empty()) {
-            *name += " (" + std::to_string(parts.size() + 1) + ")";
-        }
-        parts.push_back({name,
+        parts.push_back({partName(whole.name, parts.size() + 1),
                          {whole.points.begin() + static_cast<ptrdiff_t>(from),
-                          whole.points.begin() + static_cast<ptrdiff_t>(to)}});
+                          whole.points.begin() + static_cast<ptrdiff_t>(to)},
+                         {}});
         if (to == whole.points.size()) {
             return parts;
         }
@@ -206,6 +247,15 @@ std::vector<Part> allParts(const std::vector<Part>& wholes, int64_t limit, bool 
     std::vector<Part> parts;
     for (const Part& whole : wholes) {
         const std::vector<Part> own = partsOf(whole, limit, route);
+        parts.insert(parts.end(), own.begin(), own.end());
+    }
+    return parts;
+}
+
+std::vector<Part> allTrackParts(const std::vector<Part>& wholes, const SplitLimits& limits) {
+    std::vector<Part> parts;
+    for (const Part& whole : wholes) {
+        const std::vector<Part> own = trackParts(whole, limits);
         parts.insert(parts.end(), own.begin(), own.end());
     }
     return parts;
@@ -234,8 +284,24 @@ std::string checkLimitsGuarantee(const std::string& input, const SplitLimits& li
     if (inPieces.waypoints != inInput.waypoints) {
         return "the pieces' waypoints are not the input's";
     }
-    if (inPieces.tracks != allParts(inInput.tracks, limits.trackPoints, false)) {
-        return "the pieces' tracks are not the input's cut into parts";
+    if (const auto expected = allTrackParts(inInput.tracks, limits); inPieces.tracks != expected) {
+        std::string why = "the pieces' tracks are not the input's cut into parts";
+        for (size_t i = 0; i < std::max(expected.size(), inPieces.tracks.size()); ++i) {
+            if (i >= expected.size() || i >= inPieces.tracks.size() ||
+                !(expected[i] == inPieces.tracks[i])) {
+                why += ": track part " + std::to_string(i) + " of " +
+                       std::to_string(inPieces.tracks.size()) + " (expected " +
+                       std::to_string(expected.size()) + ")";
+                if (i < expected.size() && i < inPieces.tracks.size()) {
+                    why += ", named " + shown(inPieces.tracks[i].name.value_or("-")) +
+                           " (expected " + shown(expected[i].name.value_or("-")) + "), " +
+                           std::to_string(inPieces.tracks[i].points.size()) + " points (expected " +
+                           std::to_string(expected[i].points.size()) + ")";
+                }
+                break;
+            }
+        }
+        return why;
     }
     if (const auto expected = allParts(inInput.routes, limits.routePoints, true);
         inPieces.routes != expected) {
@@ -256,4 +322,19 @@ std::string checkLimitsGuarantee(const std::string& input, const SplitLimits& li
         return why;
     }
     return "";
+}
+
+TrackPartCounts trackPartCounts(const std::string& input, const SplitLimits& limits) {
+    TrackPartCounts counts;
+    Content content;
+    const Doc doc = readDoc(input);
+    if (!doc) {
+        return counts;
+    }
+    content.add(doc.get(), 0);
+    for (const Part& track : content.tracks) {
+        counts.parts.push_back(static_cast<int64_t>(trackParts(track, limits).size()));
+        counts.untimedPoints += std::count(track.times.begin(), track.times.end(), std::nullopt);
+    }
+    return counts;
 }

@@ -20,6 +20,18 @@ bool wellFormed(const std::string& xml);
 // more points than its limit; and the waypoints, track points and route
 // points of the pieces are the input's, each once and in order, but for the
 // first point of each later part of a route (its name numbered " (2)",
-// " (3)", ...), which repeats the point before. Returns "" or what is wrong.
+// " (3)", ...), which repeats the point before. With times, a track's part
+// also ends before a point whose time (its first "time" child's, where
+// ParseGpxTime reads it) the times cut from the track's last earlier point
+// with one (timesCut). Returns "" or what is wrong.
 std::string checkLimitsGuarantee(const std::string& input, const SplitLimits& limits,
                                  const std::vector<std::string>& pieces);
+
+// The tracks of a well-formed GPX input, read with libxml2 and cut into parts
+// as above: how many parts each gives, and how many of their points have no
+// readable time.
+struct TrackPartCounts {
+    std::vector<int64_t> parts;
+    int64_t untimedPoints = 0;
+};
+TrackPartCounts trackPartCounts(const std::string& input, const SplitLimits& limits);

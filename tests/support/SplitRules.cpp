@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 
@@ -108,9 +109,10 @@ enum class Wait { Piece, TrackPoint, TrackSegment, RoutePoint };
 // maxHeldBack bytes, what comes first, the start that cuts or the end that
 // does not; past them, a cut; at the input's end, none. lineEndFirst tells
 // whether the first of those bytes (up to where that is decided) other than
-// blanks is a line end.
-bool cutFollows(const std::string& input, size_t from, Wait wait, bool& lineEndFirst,
-                bool& ranOut) {
+// blanks is a line end; pointStart, where the start of a track's point that
+// decides begins (npos where none did).
+bool cutFollows(const std::string& input, size_t from, Wait wait, bool& lineEndFirst, bool& ranOut,
+                size_t* pointStart = nullptr) {
     const auto startAt = [&](size_t i, Name name) {
         const std::string start = startOf(name);
         const char c = input[i];
@@ -128,6 +130,18 @@ bool cutFollows(const std::string& input, size_t from, Wait wait, bool& lineEndF
     };
     bool sawNonBlank = false;
     lineEndFirst = false;
+    if (pointStart) {
+        *pointStart = std::string::npos;
+    }
+    const auto pointStarts = [&](size_t i) {
+        if (!startAt(i, Name::Trkpt)) {
+            return false;
+        }
+        if (pointStart) {
+            *pointStart = i - startOf(Name::Trkpt).size();
+        }
+        return true;
+    };
     // A comment or CDATA section among the bytes: what closes it, and from
     // where.
     std::string closes;
@@ -159,7 +173,7 @@ bool cutFollows(const std::string& input, size_t from, Wait wait, bool& lineEndF
             }
             break;
         case Wait::TrackPoint:
-            if (startAt(i, Name::Trkpt)) {
+            if (pointStarts(i)) {
                 return true;
             }
             if (endAt(i, Name::Trkseg) || endAt(i, Name::Trk)) {
@@ -167,7 +181,7 @@ bool cutFollows(const std::string& input, size_t from, Wait wait, bool& lineEndF
             }
             break;
         case Wait::TrackSegment:
-            if (startAt(i, Name::Trkpt)) {
+            if (pointStarts(i)) {
                 return true;
             }
             if (endAt(i, Name::Trk)) {
@@ -186,6 +200,60 @@ bool cutFollows(const std::string& input, size_t from, Wait wait, bool& lineEndF
     }
     ranOut = true;
     return false;
+}
+
+// A track point's time, read from the input from its start ("<trkpt") on:
+// the text between its first "<time>" outside comments and CDATA sections and
+// the next "</time>", where that comes before the point's end; and where the
+// bytes that decide it end: after that "</time>", or after the point's end
+// where it has no "<time>" (an empty point ends with its start tag). decided
+// is npos where the input ends first.
+struct PointTime {
+    std::optional<GpxInstant> time;
+    size_t decided = std::string::npos;
+};
+
+PointTime pointTimeAt(const std::string& input, size_t start) {
+    const size_t tagEnd = input.find('>', start);
+    if (tagEnd == std::string::npos) {
+        return {};
+    }
+    if (input[tagEnd - 1] == '/') {
+        return {std::nullopt, tagEnd + 1};
+    }
+    const std::string pointEnd = endOf(Name::Trkpt);
+    const std::string timeStart = "<time>";
+    const std::string timeEnd = "</time>";
+    for (size_t i = tagEnd + 1; i < input.size(); ++i) {
+        const auto at = [&](const std::string& text) {
+            return input.compare(i, text.size(), text) == 0;
+        };
+        if (at("<!--") || at("<![CDATA[")) {
+            const bool comment = at("<!--");
+            const size_t close = input.find(comment ? "-->" : "]]>", i + (comment ? 4 : 9));
+            if (close == std::string::npos) {
+                return {};
+            }
+            i = close + 2;
+            continue;
+        }
+        if (at(pointEnd)) {
+            return {std::nullopt, i + pointEnd.size()};
+        }
+        if (at(timeStart)) {
+            const size_t value = i + timeStart.size();
+            const size_t close = input.find(timeEnd, value);
+            const size_t end = input.find(pointEnd, value);
+            if (close == std::string::npos && end == std::string::npos) {
+                return {};
+            }
+            if (close > end) {
+                return {std::nullopt, end + pointEnd.size()};
+            }
+            return {ParseGpxTime(input.substr(value, close - value)), close + timeEnd.size()};
+        }
+    }
+    return {};
 }
 
 // The header as the input's lines build it up.
@@ -263,7 +331,7 @@ private:
             if (tag.start) {
                 emit(text.substr(written, tag.at - written));
                 written = tag.at;
-                started(tag.name, text.substr(from, tag.at - from));
+                started(tag.name, text.substr(from, tag.at - from), line.start + tag.at);
                 continue;
             }
             emit(text.substr(written, tag.end - written));
@@ -350,8 +418,10 @@ private:
     }
 
     bool counts() const {
-        return limits_.elements > 0 || limits_.trackPoints > 0 || limits_.routePoints > 0;
+        return limits_.elements > 0 || limits_.trackPoints > 0 || limits_.routePoints > 0 ||
+               limits_.times.any();
     }
+    bool timed() const { return limits_.times.any(); }
 
     static bool endsWithElementEnd(const std::string& text) {
         if (text.find('\0') != std::string::npos) {
@@ -380,11 +450,16 @@ private:
         }
     }
 
-    void started(Name name, const std::string& lineBefore) {
+    // A start of `name` at `at` in the input, after these bytes of its line.
+    void started(Name name, const std::string& lineBefore, size_t at) {
         if (isElement(name) && !header_.complete()) {
             header_.completeWith(lineBefore);
         }
-        if ((name == Name::Trk && limits_.trackPoints > 0) ||
+        if (name == Name::Trk) {
+            lastTime_.reset();
+            pointTime_.reset();
+        }
+        if ((name == Name::Trk && (limits_.trackPoints > 0 || timed())) ||
             (name == Name::Rte && limits_.routePoints > 0)) {
             part_ = Part{};
             part_.open = true;
@@ -401,6 +476,9 @@ private:
             part_.point.clear();
             part_.readingPoint = true;
         }
+        if (name == Name::Trkpt && timed()) {
+            pointTime_ = pointTimeAt(input_, at).time;
+        }
     }
 
     // An end tag that ends at `after` in the input: the cut to make there,
@@ -409,6 +487,9 @@ private:
     Cut ended(Name name, size_t after, Cut& atLineEnd) {
         Wait wait = Wait::Piece;
         Cut cut = Cut::None;
+        // A track's part is at its limit of points (else only its times may
+        // cut it).
+        bool atLimit = true;
         if (isElement(name)) {
             ++elements_;
             if (part_.open && (name == Name::Trk || name == Name::Rte)) {
@@ -426,8 +507,15 @@ private:
             }
             return Cut::None;
         } else if (!part_.route && (name == Name::Trkpt || name == Name::Trkseg)) {
-            part_.points += name == Name::Trkpt ? 1 : 0;
-            if (part_.points < limits_.trackPoints || part_.before.size() > maxHeldBack) {
+            if (name == Name::Trkpt) {
+                ++part_.points;
+                if (pointTime_) {
+                    lastTime_ = pointTime_;
+                }
+                pointTime_.reset();
+            }
+            atLimit = limits_.trackPoints > 0 && part_.points >= limits_.trackPoints;
+            if ((!atLimit && !timed()) || part_.before.size() > maxHeldBack) {
                 return Cut::None;
             }
             wait = name == Name::Trkpt ? Wait::TrackPoint : Wait::TrackSegment;
@@ -444,7 +532,11 @@ private:
             return Cut::None;
         }
         bool lineEndFirst = false;
-        if (!follows(after, wait, lineEndFirst)) {
+        size_t next = std::string::npos;
+        if (!follows(after, wait, lineEndFirst, &next)) {
+            return Cut::None;
+        }
+        if (!atLimit && !timeCuts(after, next)) {
             return Cut::None;
         }
         if (lineEndFirst) {
@@ -455,8 +547,27 @@ private:
     }
 
     // Once the input has ended without a decision, nothing more is cut.
-    bool follows(size_t from, Wait wait, bool& lineEndFirst) {
-        return !ranOut_ && cutFollows(input_, from, wait, lineEndFirst, ranOut_);
+    bool follows(size_t from, Wait wait, bool& lineEndFirst, size_t* pointStart = nullptr) {
+        return !ranOut_ && cutFollows(input_, from, wait, lineEndFirst, ranOut_, pointStart);
+    }
+
+    // Whether the time of the track's point that starts at `next` (npos:
+    // none started within the bound) cuts the track before it, the point or
+    // segment before it having ended at `after`.
+    bool timeCuts(size_t after, size_t next) {
+        // One cut between two points: after a cut at a segment's end, the
+        // ends of empty segments before the next point make none.
+        if (next == std::string::npos || part_.points == 0) {
+            return false;
+        }
+        const PointTime point = pointTimeAt(input_, next);
+        if (point.decided == std::string::npos) {
+            // Nothing decides before the input ends, unless the bound does.
+            ranOut_ = ranOut_ || input_.size() - after <= maxHeldBack;
+            return false;
+        }
+        return point.decided - after <= maxHeldBack && point.time && lastTime_ &&
+               timesCut(*lastTime_, *point.time, limits_.times);
     }
 
     // Whether the piece has reached its count, or its size with a line end
@@ -524,13 +635,48 @@ private:
     std::optional<Name> open_;
     // A comment or CDATA section is open: what opened it.
     std::optional<std::string> section_;
+    // The time of the track's last point that had a readable one, and of
+    // the point being read.
+    std::optional<GpxInstant> lastTime_;
+    std::optional<GpxInstant> pointTime_;
 };
 
 } // namespace
 
+int64_t dayIn(GpxInstant time, const TrackTimes& times) {
+    const auto floorDiv = [](int64_t a, int64_t b) { return a / b - (a % b < 0 ? 1 : 0); };
+    if (times.zoneMinutes) {
+        return floorDiv(time + int64_t{*times.zoneMinutes} * 60 * ticksPerSecond,
+                        86400 * ticksPerSecond);
+    }
+    const auto seconds = static_cast<std::time_t>(floorDiv(time, ticksPerSecond) -
+                                                  DaysFromCivil(1970, 1, 1) * 86400);
+    std::tm local{};
+#ifdef _WIN32
+    // The Windows C library's name for it.
+    if (localtime_s(&local, &seconds) != 0) {
+        return -1;
+    }
+#else
+    if (!localtime_r(&seconds, &local)) {
+        return -1;
+    }
+#endif
+    return DaysFromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
+bool timesCut(GpxInstant last, GpxInstant next, const TrackTimes& times) {
+    const GpxInstant apart = next > last ? next - last : last - next;
+    if (times.gapMinutes > 0 && apart > times.gapMinutes * 60 * ticksPerSecond) {
+        return true;
+    }
+    return times.days && dayIn(last, times) != dayIn(next, times);
+}
+
 std::vector<std::string> expectedPieces(const std::string& input, const SplitLimits& limits,
                                         const std::string& stamp) {
-    const bool counts = limits.elements > 0 || limits.trackPoints > 0 || limits.routePoints > 0;
+    const bool counts = limits.elements > 0 || limits.trackPoints > 0 || limits.routePoints > 0 ||
+                        limits.times.any();
     const bool small = static_cast<int64_t>(input.size()) <= limits.bytes || limits.bytes == 0;
     if (small && !counts) {
         return {};
@@ -663,6 +809,7 @@ std::string splitAndCheck(const std::string& folder, const std::string& input,
         request.elementLimit = limits.elements;
         request.trackPointLimit = limits.trackPoints;
         request.routePointLimit = limits.routePoints;
+        request.trackTimes = limits.times;
         splitFile(request, report);
     } catch (const std::exception& e) {
         fault = std::string("the run raised: ") + e.what();

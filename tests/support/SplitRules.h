@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/GpxTime.h"
+#include "engine/TrackTimes.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,6 +46,8 @@ struct SplitLimits {
     int64_t elements = 0;
     int64_t trackPoints = 0;
     int64_t routePoints = 0;
+    // Tracks cut by their points' times.
+    TrackTimes times{};
 };
 
 // With the limits beyond the size, the same rules, and these:
@@ -74,6 +79,26 @@ struct SplitLimits {
 // repeated. Points and segments count once the first segment or point has
 // started.
 //
+// With times (days, a gap), a track is also cut between two of its points,
+// P and the next point R (in P's segment or a later one), where R has a
+// readable time and so has an earlier point of the track: the last such
+// point's time and R's fall on different calendar days in the rules' time
+// (timesCut), or lie more than the gap apart, either way. The cut is placed
+// as at the point limit: where the next point starts in P's segment, after
+// P's end tag, else after the end tag of P's segment (once: empty segments
+// before R go into R's part); a point without a readable time never starts
+// a part. R's time is the text between the
+// first "<time>" in R (after its start tag, outside comments and CDATA
+// sections; an empty point has none) and the next "</time>", read by
+// ParseGpxTime; it decides at the end of that "</time>", or at R's end where
+// R has no "<time>". It must decide within the 64 KiB after P's end tag (or
+// its segment's): past them no cut by time is made there. With times,
+// every point's and segment's end tag holds back what follows as the point
+// limit's does; where the input ends before it decides, nothing more is
+// cut. All limits of a track combine: a part ends where any of them asks,
+// and the count of points starts afresh in each part; the times compared
+// are the track's, whatever part they stand in.
+//
 // With no size, or an input no larger than the size, no piece is made unless
 // a piece or a part ends.
 std::vector<std::string> expectedPieces(const std::string& input, const SplitLimits& limits,
@@ -82,6 +107,14 @@ std::string checkPieces(const std::string& input, const SplitLimits& limits,
                         const std::string& stamp, const std::vector<std::string>& pieces);
 std::string splitAndCheck(const std::string& folder, const std::string& input,
                           const SplitLimits& limits);
+
+// The calendar day (days since 0001-01-01) of an instant in the rules' time:
+// the system's local time (the C library's localtime_r, with TZ) where they
+// have no zone, else UTC moved by their offset.
+int64_t dayIn(GpxInstant time, const TrackTimes& times);
+// Whether the rules cut a track between a point of time `last` and a later
+// one of time `next`.
+bool timesCut(GpxInstant last, GpxInstant next, const TrackTimes& times);
 
 // Returns "" when `pieces` are what the input gives, else a description of
 // the first difference.
