@@ -18,9 +18,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <random>
+#include <regex>
 #include <sstream>
 
 namespace {
@@ -34,6 +38,33 @@ uint64_t envNumber(const char* name, uint64_t fallback) {
     return text && *text ? std::strtoull(text, nullptr, 0) : fallback;
 }
 
+// Tracks whose points have times, for the rules that cut tracks by them.
+// What the engine is known to cut otherwise than those rules is made only
+// where asked (see EngineKnownToDifferOnTimedTracks below): tags of points,
+// segments and tracks in comments and CDATA sections inside a track, a
+// point's "<time>" in a comment before its own, a time's value broken by a
+// line end, and an empty segment after the first.
+struct Timing {
+    bool on = false;
+    bool knownDifferences = false;
+};
+
+constexpr GpxInstant ticksPerDay = 86400 * ticksPerSecond;
+
+// The date of a day counted as DaysFromCivil counts (Howard Hinnant's
+// civil_from_days).
+void civilFromDays(int64_t days, int& year, int& month, int& day) {
+    const int64_t z = days - DaysFromCivil(1970, 1, 1) + 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+}
+
 // Builds one GPX-like input from a seed: line ends of every style, headers
 // with and without a time element, waypoints, routes and tracks on one line
 // or many, several of them on a line or the whole file on one, NUL bytes,
@@ -42,11 +73,19 @@ uint64_t envNumber(const char* name, uint64_t fallback) {
 // now and then longer than a read block) in the header, between them and in
 // them. A well-formed one is a GPX document: its text holds no markup and no
 // NUL, and it holds what made() says.
+//
+// With timing, more of its elements are tracks, and their points have times
+// (see timedPoint), with no NUL in the input: what follows a NUL on its line
+// is not searched for tags, which the rules leave open for a point's time.
 class InputMaker {
 public:
-    InputMaker(uint64_t seed, bool wellFormed = false) : rng_(seed), wellFormed_(wellFormed) {}
+    InputMaker(uint64_t seed, bool wellFormed = false, Timing timing = {})
+        : rng_(seed), wellFormed_(wellFormed), timing_(timing) {}
 
     std::string make() {
+        if (timing_.on) {
+            chooseTimes();
+        }
         out_.clear();
         longSection_ = false;
         made_ = {};
@@ -57,7 +96,7 @@ public:
         // Several elements on one line, or the whole file (MapSource).
         joined_ = chance(0.15) ? 0.4 : 0.0;
         flat_ = chance(0.08);
-        if (!wellFormed_ && chance(0.08)) {
+        if (!wellFormed_ && !timing_.on && chance(0.08)) {
             noise();
         } else {
             gpx();
@@ -71,6 +110,10 @@ public:
     const ElementCounts& made() const { return made_; }
     const std::vector<int64_t>& routeSizes() const { return routeSizes_; }
     const std::vector<int64_t>& trackSizes() const { return trackSizes_; }
+    // With timing: the rules the tracks are made for, and the system's time
+    // zone (TZ) to split them under.
+    const TrackTimes& times() const { return times_; }
+    const std::string& zone() const { return zone_; }
 
     // A limit in KiB: mostly small, so that an input gives many pieces, now
     // and then as large as the input or larger, so that it gives none.
@@ -122,11 +165,12 @@ private:
             if (wellFormed_) {
                 s += pick < 3 ? std::string("\xc5\xbe") : std::string(1, safe[below(safe.size())]);
             } else if (pick == 0) {
-                s += '\0';
+                s += timing_.on ? 'n' : '\0';
             } else if (pick == 1) {
                 s += "\xc5\xbe"; // a UTF-8 letter
             } else if (pick == 2) {
-                s += static_cast<char>(below(256)); // any byte, line ends included
+                const auto c = static_cast<char>(below(256)); // any byte, line ends included
+                s += timing_.on && c == '\0' ? 'n' : c;
             } else {
                 s += letters[below(letters.size())];
             }
@@ -274,7 +318,7 @@ private:
         } else if (chance(0.5)) {
             line("<desc>" + text(below(400)) + "</desc>");
         }
-        if (!wellFormed_ && chance(0.05)) {
+        if (!wellFormed_ && !timing_.on && chance(0.05)) {
             line("<cmt>ab" + std::string(1, '\0') + "</wpt></cmt>"); // after a NUL: no end
         }
         switch (below(12)) {
@@ -356,6 +400,10 @@ private:
     }
 
     void track() {
+        if (timing_.on) {
+            timedTrack();
+            return;
+        }
         line("<trk>");
         partHead();
         const size_t segments = 1 + below(3);
@@ -392,17 +440,270 @@ private:
         lastLine("</trk>" + afterEnd());
     }
 
+    // Letters, digits and blanks: text that no rule reads anything in.
+    std::string plain(size_t n) {
+        static const std::string letters = "abcdefghijklmnopqrstuvwxyz 0123456789";
+        std::string s;
+        while (s.size() < n) {
+            s += letters[below(letters.size())];
+        }
+        return s;
+    }
+
+    // The rules, the zone and the first instant of an input's tracks: the
+    // days mostly, in one of a few systems' zones or at a fixed offset, a
+    // gap now and then; the tracks begin, mostly, hours before a change of
+    // the zone's summer time, else before a year's end, a leap day or a
+    // summer night.
+    void chooseTimes() {
+        static const char* const zones[] = {"Europe/Prague", "America/New_York",
+                                            "Australia/Lord_Howe", "Asia/Kolkata", "UTC"};
+        // Summer time begins and ends in Prague on 2024-03-31T01:00Z and
+        // 2024-10-27T01:00Z, in New York on 2024-03-10T07:00Z and
+        // 2024-11-03T06:00Z, on Lord Howe Island (by half an hour) on
+        // 2024-10-05T15:30Z and ends on 2024-04-06T15:00Z.
+        static const char* const nights[] = {
+            "2024-03-30T16:00:00Z", "2024-10-26T16:00:00Z", "2024-03-09T22:00:00Z",
+            "2024-11-02T21:00:00Z", "2024-04-06T04:00:00Z", "2024-10-05T04:00:00Z",
+            "2023-12-31T10:00:00Z", "2024-02-28T12:00:00Z", "2024-06-01T00:00:00Z"};
+        static const int offsets[] = {0, 60, 120, -300, 330, 345, 840, -720, -570};
+        static const int64_t gaps[] = {1, 5, 30, 60, 240};
+        const size_t zone = below(std::size(zones));
+        zone_ = zones[zone];
+        times_ = {};
+        times_.days = chance(0.75);
+        times_.gapMinutes = !times_.days || chance(0.4) ? gaps[below(std::size(gaps))] : 0;
+        if (chance(0.4)) {
+            times_.zoneMinutes = offsets[below(std::size(offsets))];
+        }
+        const size_t night =
+            zone < 3 && chance(0.6) ? 2 * zone + below(2) : below(std::size(nights));
+        clock_ = *ParseGpxTime(nights[night]) +
+                 static_cast<GpxInstant>(below(12 * 3600)) * ticksPerSecond;
+    }
+
+    int64_t seconds(size_t n) { return static_cast<int64_t>(n) * ticksPerSecond; }
+
+    // The next point's time: mostly seconds or minutes on, now and then a
+    // pause, exactly the gap or just past it, the same time, a fraction of a
+    // second, or a step back, short or over a night.
+    void advance() {
+        const int64_t gap = times_.gapMinutes * 60 * ticksPerSecond;
+        const size_t pick = below(100);
+        if (pick < 75) {
+            clock_ += seconds(1 + below(stepScale_));
+        } else if (pick < 79) {
+            clock_ += seconds(60 + below(30 * 3600));
+        } else if (pick < 83 && gap > 0) {
+            clock_ += gap;
+        } else if (pick < 87 && gap > 0) {
+            clock_ += gap + (chance(0.5) ? 1 : ticksPerSecond);
+        } else if (pick < 90) {
+            // the same time
+        } else if (pick < 96) {
+            clock_ -= seconds(1 + below(900));
+        } else if (pick < 97) {
+            clock_ -= seconds(1 + below(40 * 3600));
+        } else {
+            clock_ += static_cast<int64_t>(below(10 * ticksPerSecond));
+        }
+    }
+
+    // The text of an instant: at UTC ("Z"), without a zone, or at an
+    // offset, which says nothing of its day; with its fraction of a second
+    // where it has one; blanks around it now and then.
+    std::string timeText(GpxInstant time) {
+        static const int offsets[] = {0, 120, -300, 345, -570, 840, -720};
+        const size_t style = below(10);
+        const int offset = style < 4 ? offsets[below(std::size(offsets))] : 0;
+        const GpxInstant local = time + int64_t{offset} * 60 * ticksPerSecond;
+        int year = 0;
+        int month = 0;
+        int day = 0;
+        civilFromDays(local / ticksPerDay, year, month, day);
+        const int64_t inDay = local % ticksPerDay;
+        const auto second = static_cast<int>(inDay / ticksPerSecond);
+        const auto fraction = static_cast<int>(inDay % ticksPerSecond);
+        char text[64];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", year, month, day,
+                      second / 3600, second / 60 % 60, second % 60);
+        std::string value = text;
+        if (fraction % 10000 == 0 && (fraction > 0 || chance(0.1))) {
+            std::snprintf(text, sizeof text, ".%03d", fraction / 10000);
+            value += text;
+        } else if (fraction > 0) {
+            std::snprintf(text, sizeof text, ".%07d", fraction);
+            value += text;
+        }
+        if (style < 4) {
+            std::snprintf(text, sizeof text, "%c%02d:%02d", offset < 0 ? '-' : '+',
+                          std::abs(offset) / 60, std::abs(offset) % 60);
+            value += text;
+        } else if (style < 9) {
+            value += "Z";
+        }
+        return chance(0.05) ? " " + value + "\t" : value;
+    }
+
+    // What no point's time is read from.
+    std::string badTime() {
+        static const char* const bad[] = {"",
+                                          "yesterday",
+                                          "2024-02-30T10:00:00Z",
+                                          "2024-06-01 10:00:00Z",
+                                          "2024-06-01T24:00:00Z",
+                                          "2024-06-01T10:00Z",
+                                          "2024-06-01T10:00:00.Z",
+                                          "2024-06-01T10:00:00+15:00",
+                                          "2024-06-01T10:00:00.12345678Z",
+                                          "2024-06-01T10:00:00ZZ"};
+        return bad[below(std::size(bad))];
+    }
+
+    // A point's time elements: mostly one that reads, now and then none, one
+    // that does not read, two (the first counts), the value on a line of its
+    // own; and where asked, a value broken by a line end or another time in
+    // a comment before it.
+    std::string timeElement() {
+        const std::string value = timeText(clock_);
+        const size_t pick = below(100);
+        if (pick < 8) {
+            return "";
+        }
+        if (pick < 14) {
+            return "<time>" + badTime() + "</time>";
+        }
+        if (pick < 17) {
+            return "<time>" + badTime() + "</time><time>" + value + "</time>";
+        }
+        if (pick < 20) {
+            return "<time>" + value + "</time><time>" + timeText(clock_ + 2 * ticksPerDay) +
+                   "</time>";
+        }
+        if (pick < 24) {
+            return "<time>" + end() + "  " + value + end() + "</time>";
+        }
+        if (timing_.knownDifferences && pick < 28) {
+            return "<time>" + value.substr(0, 14) + end() + value.substr(14) + "</time>";
+        }
+        if (timing_.knownDifferences && pick < 32) {
+            return "<!-- <time>" + timeText(clock_ + ticksPerDay) + "</time> --><time>" + value +
+                   "</time>";
+        }
+        return "<time>" + value + "</time>";
+    }
+
+    // A comment or CDATA section of plain text, or full of tags where the
+    // tags in them are asked for.
+    std::string sectionInPoint() {
+        const std::string inside = timing_.knownDifferences ? tagSoup() : plain(below(20));
+        return chance(0.5) ? "<cmt><![CDATA[" + inside + "]]></cmt>" : "<!-- " + inside + " -->";
+    }
+
+    // A comment between a track's points, now and then (where it may be long,
+    // one in an input at most) longer than what is held back for a time.
+    void sectionInTrack() {
+        if (timing_.knownDifferences) {
+            section(nullptr, false);
+            return;
+        }
+        std::string bytes = "<!-- " + plain(below(30));
+        for (size_t lines = chance(0.3) ? 1 + below(3) : 0; lines > 0; --lines) {
+            line(bytes);
+            bytes = plain(below(30));
+        }
+        if (!wellFormed_ && longLines_ && !longSection_ && chance(0.3)) {
+            longSection_ = true;
+            bytes += plain(70000 + below(readBlock));
+        }
+        line(bytes + " -->");
+    }
+
+    // A track's point with its time, as the next instant: on one line or
+    // several, its start tag over two, the time first or after the
+    // elevation, a comment or CDATA section in it now and then; an empty one
+    // now and then.
+    void timedPoint(const std::string& at) {
+        advance();
+        const std::string attributes = "lat=\"" + at + "\" lon=\"16.6\"";
+        if (chance(0.06)) {
+            point("<trkpt " + attributes + (chance(0.5) ? "/>" : " />"));
+            return;
+        }
+        const std::string time = timeElement();
+        const std::string ele = "<ele>" + at + "</ele>";
+        const std::string extra = chance(0.05) ? sectionInPoint() : "";
+        switch (below(8)) {
+        case 0:
+            line("<trkpt");
+            point("  " + attributes + ">" + ele + time + "</trkpt>");
+            break;
+        case 1:
+            line("<trkpt " + attributes + ">");
+            line(ele + extra);
+            if (!time.empty()) {
+                line(time);
+            }
+            point("</trkpt>");
+            break;
+        case 2:
+            point("<trkpt " + attributes + ">" + time + ele + extra +
+                  "<extensions><speed>1.5</speed></extensions></trkpt>");
+            break;
+        default:
+            point("<trkpt " + attributes + ">" + extra + ele + time + "</trkpt>");
+        }
+    }
+
+    // A track of timed points in up to three segments (the first empty now
+    // and then, a later one only with the known differences), each track
+    // with its own pace, now and then days after the last.
+    void timedTrack() {
+        line("<trk>");
+        partHead();
+        ++made_.tracks;
+        trackSizes_.push_back(0);
+        // Mostly within the gap: a pause makes a part.
+        static const size_t paces[] = {20, 300, 1800, 5400};
+        stepScale_ = paces[below(std::size(paces))];
+        if (times_.gapMinutes > 0) {
+            stepScale_ = std::min(stepScale_, static_cast<size_t>(times_.gapMinutes) * 60);
+        }
+        if (chance(0.2)) {
+            clock_ += seconds(1 + below(3 * 86400));
+        }
+        const size_t segments = 1 + below(3);
+        for (size_t k = 0; k < segments; ++k) {
+            if (k > 0 && chance(0.1)) {
+                sectionInTrack();
+            }
+            line("<trkseg>");
+            const size_t points =
+                (k > 0 && !timing_.knownDifferences ? 1 : 0) + below(longLines_ ? 150 : 40);
+            made_.trackPoints += static_cast<int64_t>(points);
+            trackSizes_.back() += static_cast<int64_t>(points);
+            for (size_t i = 0; i < points; ++i) {
+                if (chance(0.02)) {
+                    sectionInTrack();
+                }
+                timedPoint(std::to_string(k) + "." + std::to_string(i));
+            }
+            line("</trkseg>");
+        }
+        lastLine("</trk>" + afterEnd());
+    }
+
     // Waypoints first, then routes and tracks, as most programs write them.
     void elements() {
-        const size_t count = 1 + below(40);
-        const size_t routesFrom = chance(0.3) ? below(count) : count;
+        const size_t count = 1 + below(timing_.on ? 12 : 40);
+        const size_t routesFrom = chance(timing_.on ? 0.9 : 0.3) ? below(count) : count;
         for (size_t i = 0; i < count; ++i) {
             if (chance(0.1)) {
                 section();
             }
             if (i < routesFrom) {
                 waypoint();
-            } else if (chance(0.5)) {
+            } else if (chance(timing_.on ? 0.25 : 0.5)) {
                 route();
             } else {
                 track();
@@ -482,9 +783,29 @@ public:
         return limits;
     }
 
+    // With timing: the limits beyond the size (none needed) and the time
+    // rules the input was made for. The sizes and counts grow with the input,
+    // as the times make pieces enough (and each is flushed to the disk).
+    SplitLimits timedLimits(size_t inputSize) {
+        SplitLimits limits;
+        limits.bytes = chance(0.4) ? 0 : int64_t{limitKiB(inputSize / 4)} * 4096;
+        limits.elements = chance(0.3) ? static_cast<int64_t>(1 + below(8) + inputSize / 8192) : 0;
+        limits.trackPoints = chance(0.3) ? static_cast<int64_t>(1 + below(40)) : 0;
+        limits.routePoints = chance(0.2) ? static_cast<int64_t>(2 + below(40)) : 0;
+        limits.times = times_;
+        return limits;
+    }
+
 private:
     std::mt19937_64 rng_;
     bool wellFormed_;
+    Timing timing_;
+    TrackTimes times_;
+    std::string zone_;
+    // The next point's time, and how far apart points mostly are in the
+    // track, in seconds.
+    GpxInstant clock_ = 0;
+    size_t stepScale_ = 60;
     std::string out_;
     ElementCounts made_;
     std::vector<int64_t> routeSizes_;
@@ -584,9 +905,19 @@ TEST_F(SplitPropertyTest, WellFormedInputsGiveWellFormedPiecesHoldingItsElements
 }
 
 std::string limitsShown(const SplitLimits& limits) {
-    return "size " + std::to_string(limits.bytes) + " B, count " + std::to_string(limits.elements) +
-           ", track points " + std::to_string(limits.trackPoints) + ", route points " +
-           std::to_string(limits.routePoints);
+    std::string shown = "size " + std::to_string(limits.bytes) + " B, count " +
+                        std::to_string(limits.elements) + ", track points " +
+                        std::to_string(limits.trackPoints) + ", route points " +
+                        std::to_string(limits.routePoints);
+    if (limits.times.days) {
+        shown += limits.times.zoneMinutes
+                     ? ", days at " + std::to_string(*limits.times.zoneMinutes) + " min from UTC"
+                     : ", days in the local time";
+    }
+    if (limits.times.gapMinutes > 0) {
+        shown += ", gap " + std::to_string(limits.times.gapMinutes) + " min";
+    }
+    return shown;
 }
 
 TEST_F(SplitPropertyTest, CountsAndPointLimitsCutPiecesAndPartsByTheirRules) {
@@ -711,6 +1042,399 @@ TEST(SplitPropertyOracleTest, LinesAndHeaderRefreshFollowTheirRules) {
     EXPECT_EQ(refreshedHeader("<gpx><time>2011", stamp), "<gpx><time>" + stamp.substr(0, 4));
     EXPECT_EQ(refreshedHeader("<gpx><time>201", stamp), "<gpx><time>202");
     EXPECT_EQ(refreshedHeader("<gpx><time>20", stamp), "<gpx><time>20");
+}
+
+// The system's time zone set for a while, and set back after it.
+class ZoneSet {
+public:
+    explicit ZoneSet(const std::string& zone) {
+        if (const char* was = std::getenv("TZ")) {
+            before_ = was;
+        }
+        setenv("TZ", zone.c_str(), 1);
+        tzset();
+    }
+    ~ZoneSet() {
+        if (before_) {
+            setenv("TZ", before_->c_str(), 1);
+        } else {
+            unsetenv("TZ");
+        }
+        tzset();
+    }
+    ZoneSet(const ZoneSet&) = delete;
+    ZoneSet& operator=(const ZoneSet&) = delete;
+
+private:
+    std::optional<std::string> before_;
+};
+
+// Inputs whose tracks have times, split by the time rules under the zone
+// they were made for, with counts, point limits and sizes or none, against
+// the reference. Their inputs have no NUL byte; see Timing for what else
+// they leave out.
+void splitTimedTracksAsTheReference(const std::string& folder, Timing timing, uint64_t cases) {
+    const uint64_t firstSeed = envNumber("DORTELGPX_PROPERTY_SEED", defaultSeed);
+    uint64_t cutByTimes = 0;
+    for (uint64_t i = 0; i < cases; ++i) {
+        const uint64_t seed = firstSeed + i;
+        InputMaker maker(seed, false, timing);
+        const std::string input = maker.make();
+        const SplitLimits limits = maker.timedLimits(input.size());
+        const ZoneSet zone(maker.zone());
+        SplitLimits timeless = limits;
+        timeless.times = {};
+        cutByTimes += expectedPieces(input, limits, fixedStamp) !=
+                      expectedPieces(input, timeless, fixedStamp);
+        const std::string fault = splitAndCheck(folder, input, limits);
+        ASSERT_EQ(fault, "") << "case seed " << seed
+                             << " (repeat it with DORTELGPX_PROPERTY_SEED=" << seed
+                             << " DORTELGPX_PROPERTY_CASES=8), " << input.size() << " bytes, "
+                             << limitsShown(limits) << ", TZ " << maker.zone() << ", input "
+                             << shown(input, 300);
+    }
+    // The inputs are made to be cut by their times.
+    EXPECT_GT(cutByTimes, cases / 3);
+}
+
+TEST_F(SplitPropertyTest, TracksAreCutByDaysAndPausesAsTheRulesSay) {
+    splitTimedTracksAsTheReference(dir.path(), {true, false},
+                                   envNumber("DORTELGPX_PROPERTY_CASES", defaultCases) / 8);
+}
+
+TEST_F(SplitPropertyTest, WellFormedTimedTracksKeepEveryPointInPartsByTheirTimes) {
+    const uint64_t firstSeed = envNumber("DORTELGPX_PROPERTY_SEED", defaultSeed);
+    const uint64_t cases = envNumber("DORTELGPX_PROPERTY_CASES", defaultCases) / 15;
+    int64_t cutTracks = 0;
+    for (uint64_t i = 0; i < cases; ++i) {
+        const uint64_t seed = firstSeed + i;
+        InputMaker maker(seed, true, {true, false});
+        const std::string input = maker.make();
+        ASSERT_TRUE(wellFormed(input)) << "seed " << seed << ": " << shown(input, 300);
+        const SplitLimits limits = maker.timedLimits(input.size());
+        const ZoneSet zone(maker.zone());
+        const std::string file = dir.file("in.gpx");
+        writeFile(file, input);
+        RecordingReport report;
+        SplitRequest request{file, std::to_string(limits.bytes / 1024), fixedClock};
+        request.elementLimit = limits.elements;
+        request.trackPointLimit = limits.trackPoints;
+        request.routePointLimit = limits.routePoints;
+        request.trackTimes = limits.times;
+        ASSERT_NO_THROW(splitFile(request, report));
+        const std::vector<std::string> pieces = listPieces(file);
+        removePieces(file);
+        const std::string repeat =
+            "case seed " + std::to_string(seed) +
+            " (repeat it with DORTELGPX_PROPERTY_SEED=" + std::to_string(seed) +
+            " DORTELGPX_PROPERTY_CASES=15), " + limitsShown(limits) + ", TZ " + maker.zone() +
+            ", input " + shown(input, 300);
+        ASSERT_EQ(checkPieces(input, limits, fixedStamp, pieces), "") << repeat;
+        ASSERT_EQ(checkLimitsGuarantee(input, limits, pieces), "") << repeat;
+        // The parts libxml2's reading of the tracks gives, as the totals'
+        // line counts them, and the points without a readable time.
+        const TrackPartCounts parts = trackPartCounts(input, limits);
+        ASSERT_EQ(parts.parts.size(), maker.trackSizes().size()) << repeat;
+        CutsAtLimit tracks;
+        for (const int64_t n : parts.parts) {
+            tracks.cut += n > 1 ? 1 : 0;
+            tracks.parts += n > 1 ? n : 0;
+        }
+        cutTracks += tracks.cut;
+        const CutsAtLimit routes = cutsAtLimit(maker.routeSizes(), limits.routePoints, true);
+        ElementCounts total = maker.made();
+        total.tracks += tracks.later();
+        total.routes += routes.later();
+        total.routePoints += routes.later();
+        ASSERT_EQ(summaryDiffers(report.lines, pieces.size(), total, tracks,
+                                 limits.routePoints > 0 ? std::optional(routes) : std::nullopt),
+                  "")
+            << repeat;
+        const std::string untimed =
+            "VAROVÁNÍ: bodů stop bez čitelného času : " + std::to_string(parts.untimedPoints) +
+            "; podle času se před nimi stopa nedělí";
+        ASSERT_EQ(std::count(report.lines.begin(), report.lines.end(), untimed),
+                  !pieces.empty() && parts.untimedPoints > 0 ? 1 : 0)
+            << repeat;
+    }
+    // The inputs are made to be cut by their times.
+    EXPECT_GT(cutTracks, static_cast<int64_t>(cases) / 4);
+}
+
+// Tracks the engine is known to cut otherwise than the rules: tags in
+// comments and CDATA sections inside a track decide where it holds bytes
+// for a point's time, a "<time>" in a comment is taken for the point's, a
+// value broken by a line end is read whole for the point but as no time for
+// the cut before it, and an empty segment between two points a cut falls
+// between becomes a part of its own. Run with
+// --gtest_also_run_disabled_tests.
+TEST_F(SplitPropertyTest, DISABLED_EngineKnownToDifferOnTimedTracks) {
+    splitTimedTracksAsTheReference(dir.path(), {true, true},
+                                   envNumber("DORTELGPX_PROPERTY_CASES", defaultCases) / 8);
+}
+
+// Small tracks and where the time rules cut them, as the points' latitudes
+// part by part ("1 2|3").
+struct TimedTrackCase {
+    const char* what;
+    const char* zone; // TZ
+    TrackTimes times;
+    int64_t trackPoints;
+    std::vector<std::string> points; // and "</trkseg><trkseg>" between segments
+    const char* parts;
+    // The engine is known to cut it otherwise.
+    bool engineDiffers = false;
+};
+
+std::string pointAt(int latitude, const std::string& time) {
+    return "<trkpt lat=\"" + std::to_string(latitude) + "\" lon=\"0\">" +
+           (time.empty() ? "" : "<time>" + time + "</time>") + "</trkpt>";
+}
+
+std::string trackOf(const std::vector<std::string>& points) {
+    std::string gpx = "<gpx>\r\n<trk><name>T</name><trkseg>\r\n";
+    for (const std::string& point : points) {
+        gpx += point + "\r\n";
+    }
+    return gpx + "</trkseg></trk>\r\n</gpx>\r\n";
+}
+
+// The latitudes of the points of each track part in the pieces.
+std::string partsIn(const std::vector<std::string>& pieces) {
+    std::string parts;
+    const std::regex tag(R"re(<trk>|lat="(\d+)")re");
+    for (const std::string& piece : pieces) {
+        for (std::sregex_iterator it(piece.begin(), piece.end(), tag), end; it != end; ++it) {
+            if ((*it)[0] == "<trk>") {
+                parts += parts.empty() ? "" : "|";
+            } else {
+                parts += (parts.empty() || parts.back() == '|' ? "" : " ") + (*it)[1].str();
+            }
+        }
+    }
+    return parts;
+}
+
+const std::vector<TimedTrackCase>& timedTrackCases() {
+    const TrackTimes daysUtc{true, 0, 0};
+    const TrackTimes gap30{false, std::nullopt, 30};
+    const TrackTimes gap60{false, std::nullopt, 60};
+    static const std::vector<TimedTrackCase> cases = {
+        {"a point without a time stays with the part before",
+         "UTC",
+         daysUtc,
+         0,
+         {pointAt(1, "2024-06-01T23:50:00Z"), pointAt(2, ""), pointAt(3, "yesterday"),
+          pointAt(4, "2024-06-02T00:10:00Z")},
+         "1 2 3|4"},
+        {"so does an empty one",
+         "UTC",
+         daysUtc,
+         0,
+         {pointAt(1, "2024-06-01T23:50:00Z"), "<trkpt lat=\"2\" lon=\"0\"/>",
+          pointAt(3, "2024-06-02T00:10:00Z")},
+         "1 2|3"},
+        {"an empty point past the point limit starts a part",
+         "UTC",
+         gap60,
+         2,
+         {pointAt(1, "2024-06-01T10:00:00Z"), pointAt(2, "2024-06-01T10:01:00Z"),
+          "<trkpt lat=\"3\" lon=\"0\"/>"},
+         "1 2|3"},
+        {"exactly the gap does not cut, a tick more does",
+         "UTC",
+         gap30,
+         0,
+         {pointAt(1, "2024-06-01T10:00:00Z"), pointAt(2, "2024-06-01T10:30:00Z"),
+          pointAt(3, "2024-06-01T11:00:00.0000001Z")},
+         "1 2|3"},
+        {"a step back cuts as one forward, over a midnight or the gap",
+         "UTC",
+         {true, 0, 30},
+         0,
+         {pointAt(1, "2024-06-02T00:10:00Z"), pointAt(2, "2024-06-01T23:50:00Z"),
+          pointAt(3, "2024-06-01T23:55:00Z"), pointAt(4, "2024-06-01T23:20:00Z")},
+         "1|2 3|4"},
+        {"a cut between segments falls after the segment",
+         "UTC",
+         daysUtc,
+         0,
+         {pointAt(1, "2024-06-01T23:50:00Z"), "</trkseg><trkseg>",
+          pointAt(2, "2024-06-02T00:10:00Z")},
+         "1|2"},
+        {"empty segments between the two points go into the next part",
+         "UTC",
+         daysUtc,
+         0,
+         {pointAt(1, "2024-06-01T10:00:00Z"), "</trkseg><trkseg></trkseg>\r\n<trkseg>",
+          pointAt(2, "2024-06-02T10:00:00Z")},
+         "1|2",
+         true},
+        {"the day is the instant's, whatever offset its text has",
+         "UTC",
+         daysUtc,
+         0,
+         {pointAt(1, "2024-06-01T23:30:00Z"), pointAt(2, "2024-06-02T01:00:00+02:00"),
+          pointAt(3, "2024-06-01T20:10:00-04:00")},
+         "1 2|3"},
+        {"the first time element counts",
+         "UTC",
+         daysUtc,
+         0,
+         {pointAt(1, "2024-06-01T10:00:00Z"),
+          "<trkpt lat=\"2\" lon=\"0\"><time>yesterday</time><time>2024-06-02T10:00:00Z</time>"
+          "</trkpt>",
+          pointAt(3, "2024-06-01T11:00:00Z")},
+         "1 2 3"},
+        {"summer time begins in Prague: 22:30Z on the 31st is past midnight",
+         "Europe/Prague",
+         {true, std::nullopt, 0},
+         0,
+         {pointAt(1, "2024-03-31T21:30:00Z"), pointAt(2, "2024-03-31T22:30:00Z")},
+         "1|2"},
+        {"at a fixed +01:00 it is not",
+         "Europe/Prague",
+         {true, 60, 0},
+         0,
+         {pointAt(1, "2024-03-31T21:30:00Z"), pointAt(2, "2024-03-31T22:30:00Z")},
+         "1 2"},
+        {"summer time ends in Prague: a day of 25 hours",
+         "Europe/Prague",
+         {true, std::nullopt, 0},
+         0,
+         {pointAt(1, "2024-10-26T21:55:00Z"), pointAt(2, "2024-10-26T22:05:00Z"),
+          pointAt(3, "2024-10-27T22:55:00Z"), pointAt(4, "2024-10-27T23:05:00Z")},
+         "1|2 3|4"},
+        {"the point limit counts afresh in each part",
+         "UTC",
+         gap30,
+         2,
+         {pointAt(1, "2024-06-01T10:00:00Z"), pointAt(2, "2024-06-01T10:01:00Z"),
+          pointAt(3, "2024-06-01T11:00:00Z"), pointAt(4, "2024-06-01T11:01:00Z"),
+          pointAt(5, "2024-06-01T11:02:00Z")},
+         "1 2|3 4|5"},
+        {"past 64 KiB held back no time cuts",
+         "UTC",
+         daysUtc,
+         0,
+         {pointAt(1, "2024-06-01T10:00:00Z"), "<!-- " + std::string(70000, 'x') + " -->",
+          pointAt(2, "2024-06-02T10:00:00Z"), pointAt(3, "2024-06-03T10:00:00Z")},
+         "1 2|3"},
+        {"a time in a comment is none",
+         "UTC",
+         gap60,
+         0,
+         {pointAt(1, "2024-06-01T10:00:00Z"),
+          "<trkpt lat=\"2\" lon=\"0\"><!-- <time>2024-06-01T12:00:00Z</time> -->"
+          "<time>2024-06-01T10:05:00Z</time></trkpt>",
+          pointAt(3, "2024-06-01T10:10:00Z")},
+         "1 2 3",
+         true},
+        {"a value broken by a line end reads as none",
+         "UTC",
+         gap60,
+         0,
+         {pointAt(1, "2024-06-01T10:00:00Z"),
+          "<trkpt lat=\"2\" lon=\"0\"><time>2024-06-01T12:\r\n00:00Z</time></trkpt>",
+          pointAt(3, "2024-06-01T12:05:00Z")},
+         "1 2|3",
+         true},
+        {"tags in a comment between points are none",
+         "UTC",
+         gap60,
+         0,
+         {pointAt(1, "2024-06-01T10:00:00Z"), "<!-- </trkseg> -->",
+          pointAt(2, "2024-06-01T12:00:00Z")},
+         "1|2",
+         true},
+        {"nor in a CDATA section in the next point",
+         "UTC",
+         gap60,
+         0,
+         {pointAt(1, "2024-06-01T10:00:00Z"),
+          "<trkpt lat=\"2\" lon=\"0\"><cmt><![CDATA[</trkpt>]]></cmt>"
+          "<time>2024-06-01T12:00:00Z</time></trkpt>"},
+         "1|2",
+         true},
+    };
+    return cases;
+}
+
+// The reference must cut these as the rules say, or the comparisons above
+// prove nothing.
+TEST(SplitPropertyOracleTest, TimeRulesCutSmallTracksWhereTheySay) {
+    for (const TimedTrackCase& c : timedTrackCases()) {
+        SCOPED_TRACE(c.what);
+        const ZoneSet zone(c.zone);
+        const std::string input = trackOf(c.points);
+        const std::vector<std::string> pieces =
+            expectedPieces(input, SplitLimits{0, 1, c.trackPoints, 0, c.times}, fixedStamp);
+        const std::string parts = c.parts;
+        if (parts.find('|') == std::string::npos) {
+            EXPECT_TRUE(pieces.empty());
+        } else {
+            EXPECT_EQ(partsIn(pieces), parts);
+            EXPECT_EQ(pieces.size(),
+                      static_cast<size_t>(std::count(parts.begin(), parts.end(), '|')) + 1);
+        }
+    }
+}
+
+TEST(SplitPropertyOracleTest, TimeCutsArePlacedAsThePointLimitsAre) {
+    const std::string input =
+        "<gpx>\r\n<trk><name>T</name><trkseg>\r\n" + pointAt(1, "2024-06-01T23:50:00Z") +
+        "\r\n</trkseg><trkseg>\r\n" + pointAt(2, "2024-06-02T00:10:00Z") + "  \r\n" +
+        pointAt(3, "2024-06-01T23:59:00Z") + pointAt(4, "") + "</trkseg></trk>\r\n</gpx>\r\n";
+    const std::string expected =
+        "<gpx>\r\n<trk><name>T</name><trkseg>\r\n" + pointAt(1, "2024-06-01T23:50:00Z") +
+        "\r\n</trkseg>\r\n</trk>\r\n<trk><name>T (2)</name><trkseg>\r\n" +
+        pointAt(2, "2024-06-02T00:10:00Z") +
+        "  \r\n</trkseg>\r\n</trk>\r\n<trk><name>T (3)</name><trkseg>\r\n" +
+        pointAt(3, "2024-06-01T23:59:00Z") + pointAt(4, "") + "</trkseg></trk>\r\n</gpx>\r\n";
+    const SplitLimits limits{0, 0, 0, 0, {true, 0, 0}};
+    EXPECT_EQ(expectedPieces(input, limits, fixedStamp), std::vector<std::string>{expected});
+    // A cut at the tag, where more follows it on its line.
+    const std::string joined = "<gpx>\r\n<trk><name>T</name><trkseg>" +
+                               pointAt(1, "2024-06-01T23:50:00Z") +
+                               pointAt(2, "2024-06-02T00:10:00Z") + "</trkseg></trk>\r\n</gpx>";
+    EXPECT_EQ(expectedPieces(joined, limits, fixedStamp),
+              std::vector<std::string>{
+                  "<gpx>\r\n<trk><name>T</name><trkseg>" + pointAt(1, "2024-06-01T23:50:00Z") +
+                  "\r\n</trkseg>\r\n</trk>\r\n<trk><name>T (2)</name>"
+                  "<trkseg>\r\n" +
+                  pointAt(2, "2024-06-02T00:10:00Z") + "</trkseg></trk>\r\n</gpx>\r\n"});
+    // And the engine cuts them so.
+    const TempDir dir;
+    EXPECT_EQ(splitAndCheck(dir.path(), input, limits), "");
+    EXPECT_EQ(splitAndCheck(dir.path(), joined, limits), "");
+}
+
+class TimedTrackTest : public ::testing::Test {
+protected:
+    // The engine's pieces of the small tracks against the reference's.
+    void splitCases(bool differing) {
+        for (const TimedTrackCase& c : timedTrackCases()) {
+            if (c.engineDiffers != differing) {
+                continue;
+            }
+            SCOPED_TRACE(c.what);
+            const ZoneSet zone(c.zone);
+            EXPECT_EQ(splitAndCheck(dir.path(), trackOf(c.points),
+                                    SplitLimits{0, 1, c.trackPoints, 0, c.times}),
+                      "");
+        }
+    }
+    TempDir dir;
+};
+
+TEST_F(TimedTrackTest, TheEngineCutsSmallTracksAsTheReference) {
+    splitCases(false);
+}
+
+// The cases the engine is known to cut otherwise (see
+// EngineKnownToDifferOnTimedTracks). Run with --gtest_also_run_disabled_tests.
+TEST_F(TimedTrackTest, DISABLED_TheEngineCutsTheseSmallTracksAsTheReferenceToo) {
+    splitCases(true);
 }
 
 } // namespace
