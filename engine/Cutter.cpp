@@ -291,6 +291,10 @@ bool Cutter::pieceFull(int64_t lineEndToCome) const {
 // the piece once it brings it to its size.
 void Cutter::endLine(const Lexer::Token& lineEnd, bool ofInput) {
     writer.endLine(ofInput);
+    if (seeking) {
+        // A time that a line end breaks is read as the decision reads it.
+        seekTime("\r\n", 2);
+    }
     std::string line = std::move(headerLine);
     headerLine.clear();
     if (part.open && !part.beforeTaken) {
@@ -443,6 +447,11 @@ size_t Cutter::hold(const char* block, size_t at, size_t n) {
 // Holds back the bytes from at on up to the next ">" (or the bound), unless
 // a "!" stands among them; returns where it stopped.
 size_t Cutter::holdUpToTagEnd(const char* block, size_t at, size_t n) {
+    // What opens a section ("<!--", "<![CDATA[") is looked at byte by byte.
+    constexpr size_t opener = 9;
+    if (held.find('!', held.size() < opener ? 0 : held.size() - opener) != std::string::npos) {
+        return at;
+    }
     const size_t room = std::min(n, at + (maxHeld - held.size()));
     const void* tagEnd = std::memchr(block + at, '>', room - at);
     const size_t to = tagEnd ? static_cast<size_t>(static_cast<const char*>(tagEnd) - block) : room;
@@ -486,7 +495,7 @@ bool Cutter::heldInsideSection() {
 
 // Whether the bytes held back end with what decides: 1 for a cut (the start
 // of what comes next), -1 for none (the end of what holds it), 0 not yet.
-int Cutter::heldDecides() const {
+int Cutter::heldDecides() {
     switch (holding) {
     case Hold::PieceAtTag:
     case Hold::PieceAtLineEnd:
@@ -529,7 +538,7 @@ bool Cutter::atPointLimit() const {
 // next point's time: a cut where the point limit is reached or the time
 // asks for one; none at the end of the segment (after a point) or of the
 // track.
-int Cutter::timeDecides() const {
+int Cutter::timeDecides() {
     if ((holding == Hold::TrackPoint && endsEnd(held, TagName::Trkseg)) ||
         endsEnd(held, TagName::Trk)) {
         return -1;
@@ -546,7 +555,13 @@ int Cutter::timeDecides() const {
     }
     const std::optional<GpxInstant> time =
         timeIn(std::string_view(held).substr(point), held.size() - point - timeEnd.size());
-    return atPointLimit() || (time && clock.cutsBefore(*time)) ? 1 : -1;
+    const bool cut = atPointLimit() || (time && clock.cutsBefore(*time));
+    if (time) {
+        // The point's time is the track's last from here on: a segment's
+        // end held again before the point (an empty segment) decides by it.
+        clock.record(*time);
+    }
+    return cut ? 1 : -1;
 }
 
 // The bytes held back decided: on a cut, the piece or part ends at the tag

@@ -124,12 +124,12 @@ private:
     bool byTime() const {
         return (holding == Hold::TrackPoint || holding == Hold::TrackSegment) && timed();
     }
-    int timeDecides() const;
+    int timeDecides();
 
     void startHolding(Hold what);
     size_t hold(const char* block, size_t at, size_t n);
     size_t holdUpToTagEnd(const char* block, size_t at, size_t n);
-    int heldDecides() const;
+    int heldDecides();
     bool heldInsideSection();
     void decide(bool cutHere);
 

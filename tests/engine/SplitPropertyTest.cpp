@@ -1161,13 +1161,12 @@ TEST_F(SplitPropertyTest, WellFormedTimedTracksKeepEveryPointInPartsByTheirTimes
     EXPECT_GT(cutTracks, static_cast<int64_t>(cases) / 4);
 }
 
-// Tracks the engine is known to cut otherwise than the rules: tags in
-// comments and CDATA sections inside a track decide where it holds bytes
-// for a point's time, a "<time>" in a comment is taken for the point's, a
-// value broken by a line end is read whole for the point but as no time for
-// the cut before it, and an empty segment between two points a cut falls
-// between becomes a part of its own. Run with
-// --gtest_also_run_disabled_tests.
+// Tracks the engine is known to cut otherwise than the rules: a "<time>" in
+// a comment in a point is taken for the point's. The generator of this test
+// also makes what the engine has since been mended for (tags in comments and
+// CDATA sections among the bytes held for a point's time, a value broken by
+// a line end, empty segments between two points a cut falls between), which
+// the small tracks below hold. Run with --gtest_also_run_disabled_tests.
 TEST_F(SplitPropertyTest, DISABLED_EngineKnownToDifferOnTimedTracks) {
     splitTimedTracksAsTheReference(dir.path(), {true, true},
                                    envNumber("DORTELGPX_PROPERTY_CASES", defaultCases) / 8);
@@ -1268,8 +1267,7 @@ const std::vector<TimedTrackCase>& timedTrackCases() {
          0,
          {pointAt(1, "2024-06-01T10:00:00Z"), "</trkseg><trkseg></trkseg>\r\n<trkseg>",
           pointAt(2, "2024-06-02T10:00:00Z")},
-         "1|2",
-         true},
+         "1|2"},
         {"the day is the instant's, whatever offset its text has",
          "UTC",
          daysUtc,
@@ -1337,16 +1335,14 @@ const std::vector<TimedTrackCase>& timedTrackCases() {
          {pointAt(1, "2024-06-01T10:00:00Z"),
           "<trkpt lat=\"2\" lon=\"0\"><time>2024-06-01T12:\r\n00:00Z</time></trkpt>",
           pointAt(3, "2024-06-01T12:05:00Z")},
-         "1 2|3",
-         true},
+         "1 2|3"},
         {"tags in a comment between points are none",
          "UTC",
          gap60,
          0,
          {pointAt(1, "2024-06-01T10:00:00Z"), "<!-- </trkseg> -->",
           pointAt(2, "2024-06-01T12:00:00Z")},
-         "1|2",
-         true},
+         "1|2"},
         {"nor in a CDATA section in the next point",
          "UTC",
          gap60,
@@ -1354,8 +1350,7 @@ const std::vector<TimedTrackCase>& timedTrackCases() {
          {pointAt(1, "2024-06-01T10:00:00Z"),
           "<trkpt lat=\"2\" lon=\"0\"><cmt><![CDATA[</trkpt>]]></cmt>"
           "<time>2024-06-01T12:00:00Z</time></trkpt>"},
-         "1|2",
-         true},
+         "1|2"},
     };
     return cases;
 }
