@@ -15,6 +15,7 @@
 #include "support/SplitRules.h"
 #include "support/SummaryLog.h"
 #include "support/TestSupport.h"
+#include "support/ZoneSet.h"
 
 #include <gtest/gtest.h>
 
@@ -948,11 +949,7 @@ TEST_F(SplitPropertyTest, WellFormedInputsKeepEveryPointWithinTheLimits) {
         const std::string file = dir.file("in.gpx");
         writeFile(file, input);
         RecordingReport report;
-        SplitRequest request{file, std::to_string(limits.bytes / 1024), fixedClock};
-        request.elementLimit = limits.elements;
-        request.trackPointLimit = limits.trackPoints;
-        request.routePointLimit = limits.routePoints;
-        ASSERT_NO_THROW(splitFile(request, report));
+        ASSERT_NO_THROW(splitFile(requestFor(file, limits), report));
         const std::vector<std::string> pieces = listPieces(file);
         removePieces(file);
         const std::string repeat =
@@ -1044,31 +1041,6 @@ TEST(SplitPropertyOracleTest, LinesAndHeaderRefreshFollowTheirRules) {
     EXPECT_EQ(refreshedHeader("<gpx><time>20", stamp), "<gpx><time>20");
 }
 
-// The system's time zone set for a while, and set back after it.
-class ZoneSet {
-public:
-    explicit ZoneSet(const std::string& zone) {
-        if (const char* was = std::getenv("TZ")) {
-            before_ = was;
-        }
-        setenv("TZ", zone.c_str(), 1);
-        tzset();
-    }
-    ~ZoneSet() {
-        if (before_) {
-            setenv("TZ", before_->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-    ZoneSet(const ZoneSet&) = delete;
-    ZoneSet& operator=(const ZoneSet&) = delete;
-
-private:
-    std::optional<std::string> before_;
-};
-
 // Inputs whose tracks have times, split by the time rules under the zone
 // they were made for, with counts, point limits and sizes or none, against
 // the reference. Their inputs have no NUL byte; see Timing for what else
@@ -1116,12 +1088,7 @@ TEST_F(SplitPropertyTest, WellFormedTimedTracksKeepEveryPointInPartsByTheirTimes
         const std::string file = dir.file("in.gpx");
         writeFile(file, input);
         RecordingReport report;
-        SplitRequest request{file, std::to_string(limits.bytes / 1024), fixedClock};
-        request.elementLimit = limits.elements;
-        request.trackPointLimit = limits.trackPoints;
-        request.routePointLimit = limits.routePoints;
-        request.trackTimes = limits.times;
-        ASSERT_NO_THROW(splitFile(request, report));
+        ASSERT_NO_THROW(splitFile(requestFor(file, limits), report));
         const std::vector<std::string> pieces = listPieces(file);
         removePieces(file);
         const std::string repeat =

@@ -5,11 +5,10 @@
 #include "engine/TrackTimes.h"
 #include "support/EngineTest.h"
 #include "support/Guarantee.h"
+#include "support/ZoneSet.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <regex>
 
 namespace {
@@ -19,29 +18,6 @@ GpxInstant at(const char* text) {
     EXPECT_TRUE(time) << text;
     return time.value_or(0);
 }
-
-// The system's time zone set for a test, and set back after it.
-class ZoneSet {
-public:
-    explicit ZoneSet(const char* zone) {
-        if (const char* was = std::getenv("TZ")) {
-            before_ = was;
-        }
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ZoneSet() {
-        if (before_) {
-            setenv("TZ", before_->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-
-private:
-    std::optional<std::string> before_;
-};
 
 TEST(TrackClockTest, TwoTimesAreOnOneDayOrNotInTheZoneOfTheRules) {
     struct Case {

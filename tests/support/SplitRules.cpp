@@ -797,6 +797,15 @@ std::string splitAndCheck(const std::string& folder, const std::string& input, i
     return splitAndCheck(folder, input, SplitLimits{int64_t{kib} * 1024});
 }
 
+SplitRequest requestFor(const std::string& file, const SplitLimits& limits) {
+    SplitRequest request{file, std::to_string(limits.bytes / 1024), fixedClock};
+    request.elementLimit = limits.elements;
+    request.trackPointLimit = limits.trackPoints;
+    request.routePointLimit = limits.routePoints;
+    request.trackTimes = limits.times;
+    return request;
+}
+
 std::string splitAndCheck(const std::string& folder, const std::string& input,
                           const SplitLimits& limits) {
     namespace fs = std::filesystem;
@@ -805,12 +814,7 @@ std::string splitAndCheck(const std::string& folder, const std::string& input,
     std::string fault;
     try {
         RecordingReport report;
-        SplitRequest request{in, std::to_string(limits.bytes / 1024), fixedClock};
-        request.elementLimit = limits.elements;
-        request.trackPointLimit = limits.trackPoints;
-        request.routePointLimit = limits.routePoints;
-        request.trackTimes = limits.times;
-        splitFile(request, report);
+        splitFile(requestFor(in, limits), report);
     } catch (const std::exception& e) {
         fault = std::string("the run raised: ") + e.what();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/GpxTime.h"
+#include "engine/SplitEngine.h"
 #include "engine/TrackTimes.h"
 
 #include <cstdint>
@@ -49,6 +50,9 @@ struct SplitLimits {
     // Tracks cut by their points' times.
     TrackTimes times{};
 };
+
+// The engine's request for a file split at the limits, the clock fixed.
+SplitRequest requestFor(const std::string& file, const SplitLimits& limits);
 
 // With the limits beyond the size, the same rules, and these:
 //
